@@ -1,0 +1,45 @@
+// Field data types and the connection's data-type mapping rules. A driver
+// reports each column's source type with precision and scale as Oracle would
+// describe it; the connection's rules then pick the field's type.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace platform::db {
+
+enum class DataType {
+    Unknown,
+    SByte, // 8-bit signed
+    Int16,
+    Int32,
+    Int64,
+    BCD, // whole NUMBER(p,0): the driver's default for whole numbers
+    FmtBCD, // NUMBER(p,s) with s > 0
+    Double,
+    Currency, // 64-bit fixed point, four decimals
+    String,
+    Date, // date without time
+    DateTime,
+    DateTimeStamp,
+    Blob,
+};
+
+QString dataTypeName(DataType type);
+
+// A bound left empty matches any value.
+struct MapRule
+{
+    DataType source = DataType::Unknown;
+    std::optional<int> precisionMin, precisionMax;
+    std::optional<int> scaleMin, scaleMax;
+    DataType target = DataType::Unknown;
+};
+
+using MapRules = std::vector<MapRule>;
+
+// First matching rule wins; a type no rule matches keeps the driver's default.
+DataType applyMapRules(const MapRules &rules, DataType source, int precision, int scale);
+
+} // namespace platform::db
