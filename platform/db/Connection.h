@@ -46,8 +46,13 @@ public:
     // ODBC only: the driver name of the connection string ({...} quoted).
     void setOdbcDriver(const QString &driverName);
     QString odbcDriver() const;
+    // ODBC only: the keyword that carries "Database" in the connection
+    // string; DBQ (Oracle's) unless a driver names it otherwise (the SQLite
+    // ODBC driver of the tests takes "Database"). Letters and digits only.
+    void setOdbcDatabaseKeyword(const QString &keyword);
+    QString odbcDatabaseKeyword() const;
 
-    void setLoginPrompt(bool on); // kept off: the module never shows a login dialog
+    void setLoginPrompt(bool on); // kept off: the module never shows a login dialog (no driver ever prompts)
     bool loginPrompt() const;
 
     void setMapRules(MapRules rules); // replaces every rule
@@ -56,11 +61,14 @@ public:
     void setDialect(std::shared_ptr<Dialect> dialect);
     Dialect *dialect() const;
 
-    // Runs after every successful opening; throwing fails the opening and the
-    // connection closes again before open() rethrows.
+    // Runs after every successful opening, with the connection already
+    // usable; throwing fails the opening and the connection closes again
+    // before open() rethrows.
     void setAfterConnect(std::function<void(Connection &)> handler);
 
-    void open(); // throws DbError with the database's message
+    // Throws DbError with the database's message (never the password). Opening
+    // an open connection does nothing.
+    void open();
     void close(); // closes live queries first; idempotent
     bool connected() const;
 

@@ -42,4 +42,10 @@ using MapRules = std::vector<MapRule>;
 // First matching rule wins; a type no rule matches keeps the driver's default.
 DataType applyMapRules(const MapRules &rules, DataType source, int precision, int scale);
 
+// The five rules of the module's Oracle connection, in their order: FmtBCD
+// (0-38, 1-38) -> Double; BCD (0-2, 0) -> SByte; BCD (3-4, 0) -> Int16;
+// BCD (5-8, 0) -> Int32; DateTime -> DateTimeStamp. Whole numbers of 9 or more
+// digits keep the driver's default (BCD).
+MapRules oracleMapRules();
+
 } // namespace platform::db

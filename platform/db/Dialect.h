@@ -29,6 +29,9 @@ public:
     // parameters (:NAME) must be kept as they are. Throws DbError naming the
     // construct it cannot translate.
     virtual QString translate(const QString &sql) = 0;
+    // Oracle stores an empty string as NULL: when true, the driver binds an
+    // empty string parameter as NULL.
+    virtual bool emptyStringIsNull() const { return false; }
 };
 
 } // namespace platform::db

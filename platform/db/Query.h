@@ -71,10 +71,12 @@ public:
     bool isNull() const;
     double asFloat() const; // null reads 0
     int64_t asInteger() const; // null reads 0; fractions truncated
-    QString asString() const; // null reads ""
+    QString asString() const; // null reads ""; numbers with '.', dates "dd/MM/yyyy[ HH:mm:ss]"
     double asDateTime() const; // days since 1899-12-30; null reads 0
     QByteArray asBytes() const;
-    QVariant value() const; // null is an invalid QVariant
+    // qlonglong, double, QString, QDateTime (wall clock in the system zone) or
+    // QByteArray by the mapped type; null is an invalid QVariant.
+    QVariant value() const;
 
     unsigned providerFlags() const { return m_flags; }
     void setProviderFlags(unsigned flags) { m_flags = flags; }
