@@ -1,0 +1,39 @@
+// The subcommands of the phmap command line: each one a function that takes
+// its own arguments (without the program and subcommand names) and writes to
+// the given streams, returning the process exit status.
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+#include <memory>
+
+class QCoreApplication;
+
+namespace phmap::cli {
+
+// Exit statuses shared by every subcommand.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1; // the work failed (database, file)
+inline constexpr int ExitUsage = 2; // the command line was wrong
+
+struct Command
+{
+    const char *name;
+    const char *summary;
+    int (*run)(const QStringList &args, QTextStream &out, QTextStream &err);
+};
+
+int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err);
+int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
+int runRender(const QStringList &args, QTextStream &out, QTextStream &err);
+
+// The application object a subcommand needs (render shows windows
+// offscreen, the others need only the core); made before dispatching.
+std::unique_ptr<QCoreApplication> createApplication(const char *command, int &argc, char **argv);
+std::unique_ptr<QCoreApplication> createRenderApplication(int &argc, char **argv);
+
+// The table main() dispatches on; a new subcommand adds one line here.
+const Command *commands();
+int commandCount();
+
+} // namespace phmap::cli

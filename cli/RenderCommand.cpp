@@ -1,0 +1,338 @@
+// phmap render: the pH registration map of one production line and day
+// without a display. It fills the report window's own controls, runs its
+// Imprime command, and sends the pages the printer would get to the engine's
+// devices instead (PDF, PNG, text dump), plus the printed grid and the raw
+// statement rows as CSV.
+#include "cli/Command.h"
+
+#include "data/FormatSettings.h"
+#include "data/GlobalLibrary.h"
+#include "data/ModuleSettings.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/reporting/Devices.h"
+#include "platform/reporting/DisplayList.h"
+#include "platform/reporting/Report.h"
+#include "report/GridCsv.h"
+#include "report/MapaReport.h"
+#include "report/NullableDateEdit.h"
+#include "report/TF_RMapaRegistroPHV10.h"
+#include "report/WindowControls.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+
+namespace phmap::cli {
+
+namespace {
+
+    class UsageError : public std::runtime_error
+    {
+    public:
+        explicit UsageError(const QString &message)
+            : std::runtime_error(message.toStdString())
+        { }
+    };
+
+    // The module-wide objects the window needs, as the module's start-up
+    // creates them, released when the command ends.
+    class ModuleObjects
+    {
+    public:
+        explicit ModuleObjects(const data::ModuleSettings &settings)
+            : m_library(std::make_unique<data::TGlobal_Library>(settings))
+        {
+            data::FormatSettings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+            data::Global_Library = m_library.get();
+        }
+        ~ModuleObjects() { data::Global_Library = nullptr; }
+        ModuleObjects(const ModuleObjects &) = delete;
+        ModuleObjects &operator=(const ModuleObjects &) = delete;
+
+    private:
+        std::unique_ptr<data::TGlobal_Library> m_library;
+    };
+
+    // A comma-separated option as memo lines; blanks around a value are kept
+    // out, empty items dropped.
+    QStringList listOption(const QCommandLineParser &parser, const QCommandLineOption &option)
+    {
+        QStringList values;
+        for (const QString &value : parser.values(option)) {
+            for (const QString &item : value.split(QLatin1Char(','))) {
+                if (!item.trimmed().isEmpty())
+                    values << item.trimmed();
+            }
+        }
+        return values;
+    }
+
+    // --clock ISO, else SOURCE_DATE_EPOCH (seconds, UTC), else the real clock.
+    std::optional<QDateTime> pinnedClock(const QCommandLineParser &parser, const QCommandLineOption &clockOption)
+    {
+        if (parser.isSet(clockOption)) {
+            const QString text = parser.value(clockOption);
+            QDateTime clock = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (!clock.isValid()) {
+                const QDate day = QDate::fromString(text, Qt::ISODate);
+                if (day.isValid())
+                    clock = day.startOfDay();
+            }
+            if (!clock.isValid())
+                throw UsageError(
+                    QStringLiteral("--clock takes a date-time as YYYY-MM-DDTHH:MM:SS, not '%1'").arg(text));
+            return clock;
+        }
+        if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
+            bool ok = false;
+            const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").trimmed().toLongLong(&ok);
+            if (!ok || seconds < 0)
+                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds"));
+            // Shown as the wall clock of UTC, so that every machine prints the same.
+            const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+            return QDateTime(utc.date(), utc.time());
+        }
+        return std::nullopt;
+    }
+
+    void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()).toStdString());
+    }
+
+    // Every row of a statement as the database layer reads it: the column
+    // names, then the values as text (null as an empty field).
+    void writeRawRows(platform::db::Query &query, const QString &path)
+    {
+        const QStringList header = query.fieldNames();
+        QList<QStringList> rows;
+        if (query.isOpen()) {
+            const int keep = query.recNo();
+            for (query.first(); !query.eof(); query.next()) {
+                QStringList row;
+                for (int c = 0; c < query.fieldCount(); ++c) {
+                    platform::db::Field &f = query.field(c);
+                    row << (f.isNull() ? QString() : f.asString());
+                }
+                rows << row;
+            }
+            if (keep >= 0)
+                query.moveTo(keep);
+        }
+        report::writeGridCsv(path, header, rows);
+    }
+
+    QDir outputFolder(const QString &path)
+    {
+        QDir dir(path);
+        if (!dir.mkpath(QStringLiteral(".")))
+            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(path).toStdString());
+        return dir;
+    }
+
+} // namespace
+
+std::unique_ptr<QCoreApplication> createRenderApplication(int &argc, char **argv)
+{
+    // The window is never shown; without a display it lives on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Render the pH registration map of one production line and slaughter day, without a display."));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+        QStringLiteral("The module's settings file (NAME=VALUE lines, as written by demo-db)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption lineOption(
+        QStringLiteral("line"), QStringLiteral("Production line (ID_LINHA_PRODUCAO)."), QStringLiteral("ID"));
+    const QCommandLineOption dateOption(
+        QStringLiteral("date"), QStringLiteral("Slaughter date."), QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption situacaoOption(QStringLiteral("situacao"),
+        QStringLiteral("0 Conforme, 1 Não Conforme, 2 Todas (default 2)."), QStringLiteral("N"), QStringLiteral("2"));
+    const QCommandLineOption destinosOption(QStringLiteral("destinos"),
+        QStringLiteral("Destination codes (Habilitação), comma-separated."), QStringLiteral("A,B"));
+    const QCommandLineOption lotesOption(
+        QStringLiteral("lotes"), QStringLiteral("Lot numbers, comma-separated."), QStringLiteral("1,2"));
+    const QCommandLineOption camarasOption(
+        QStringLiteral("camaras"), QStringLiteral("Chamber codes, comma-separated."), QStringLiteral("3,4"));
+    const QCommandLineOption idadesOption(
+        QStringLiteral("idades"), QStringLiteral("Age-class codes, comma-separated."), QStringLiteral("1,2"));
+    const QCommandLineOption pdfOption(
+        QStringLiteral("pdf"), QStringLiteral("Write the report as PDF."), QStringLiteral("FILE"));
+    const QCommandLineOption pngOption(QStringLiteral("png-dir"),
+        QStringLiteral("Write every page as PNG (page-001.png, ...)."), QStringLiteral("DIR"));
+    const QCommandLineOption dpiOption(QStringLiteral("dpi"),
+        QStringLiteral("Resolution of the PNG pages (default 150)."), QStringLiteral("N"), QStringLiteral("150"));
+    const QCommandLineOption csvOption(QStringLiteral("csv"),
+        QStringLiteral("Write the printed grid rows as CSV (the thirteen captions as header)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption textOption(QStringLiteral("text"),
+        QStringLiteral("Write the text dump of every page's display list."), QStringLiteral("FILE"));
+    const QCommandLineOption dataOption(QStringLiteral("data-dir"),
+        QStringLiteral("Write the raw rows of the report, totals and legend statements as CSV."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption clockOption(QStringLiteral("clock"),
+        QStringLiteral("Pin the issue date-time (else SOURCE_DATE_EPOCH, else now)."), QStringLiteral("ISO"));
+    parser.addOptions({ settingsOption, lineOption, dateOption, situacaoOption, destinosOption, lotesOption,
+        camarasOption, idadesOption, pdfOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
+    parser.addHelpOption();
+
+    if (!parser.parse(QStringList { QStringLiteral("phmap render") } + args)) {
+        err << "phmap render: " << parser.errorText() << '\n';
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << parser.helpText();
+        return ExitOk;
+    }
+
+    QString settingsPath;
+    double line = 0;
+    QDate date;
+    int situacao = 2;
+    int dpi = 150;
+    std::optional<QDateTime> clock;
+    try {
+        if (!parser.positionalArguments().isEmpty())
+            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        for (const QCommandLineOption *required : { &settingsOption, &lineOption, &dateOption }) {
+            if (!parser.isSet(*required))
+                throw UsageError(QStringLiteral("--%1 is required").arg(required->names().first()));
+        }
+        settingsPath = parser.value(settingsOption);
+        bool ok = false;
+        line = parser.value(lineOption).toDouble(&ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("--line takes a number, not '%1'").arg(parser.value(lineOption)));
+        date = QDate::fromString(parser.value(dateOption), Qt::ISODate);
+        if (!date.isValid())
+            throw UsageError(
+                QStringLiteral("--date takes a date as YYYY-MM-DD, not '%1'").arg(parser.value(dateOption)));
+        situacao = parser.value(situacaoOption).toInt(&ok);
+        if (!ok || situacao < 0 || situacao > 2)
+            throw UsageError(QStringLiteral("--situacao takes 0, 1 or 2"));
+        dpi = parser.value(dpiOption).toInt(&ok);
+        if (!ok || dpi < 10 || dpi > 1200)
+            throw UsageError(QStringLiteral("--dpi takes a whole number from 10 to 1200"));
+        if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(csvOption)
+            && !parser.isSet(textOption) && !parser.isSet(dataOption))
+            throw UsageError(QStringLiteral("nothing to write: give --pdf, --png-dir, --csv, --text or --data-dir"));
+        clock = pinnedClock(parser, clockOption);
+    } catch (const UsageError &e) {
+        err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
+        return ExitUsage;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        err << "phmap render: the window needs a graphical application object\n";
+        return ExitFailure;
+    }
+
+    QFile settingsFile(settingsPath);
+    if (!settingsFile.open(QIODevice::ReadOnly)) {
+        err << "phmap render: cannot read the settings file " << settingsPath << '\n';
+        return ExitFailure;
+    }
+    const data::SettingsText connectionSettings(QString::fromUtf8(settingsFile.readAll()));
+    settingsFile.close();
+
+    ModuleObjects module(data::ModuleSettings::fromFile(settingsPath));
+    try {
+        data::Global_Library->applySettingsAndOpen(connectionSettings);
+    } catch (const platform::db::DbError &e) {
+        err << "phmap render: cannot reach the database: " << e.message() << '\n';
+        return ExitFailure;
+    }
+
+    report::TF_RMapaRegistroPHV10 window;
+    window.ensureCreated();
+    if (clock) {
+        const QDateTime pinned = *clock;
+        window.setLocalClock([pinned] { return pinned; });
+        window.report().setClock([pinned] { return pinned; });
+    }
+    // What showing the window does, then the user's choices.
+    window.FormShow(&window);
+    window.setKeyValueLinha(line);
+    if (window.DBLookupComboBoxLinha->currentIndex() < 0) {
+        err << "phmap render: production line " << QString::number(line, 'g', 15)
+            << " does not exist or is not open to this user (an active slaughter line of a company the user may see)\n";
+        return ExitFailure;
+    }
+    window.DBLookupComboBoxLinhaCloseUp(window.DBLookupComboBoxLinha);
+    window.cxDateEditDataAbate->setDate(date);
+    window.rgSituacao->setItemIndex(situacao);
+    window.edtDestinos->setPlainText(listOption(parser, destinosOption).join(QLatin1Char('\n')));
+    window.edtLote->setPlainText(listOption(parser, lotesOption).join(QLatin1Char('\n')));
+    window.edtCamara->setPlainText(listOption(parser, camarasOption).join(QLatin1Char('\n')));
+    window.edtIdade->setPlainText(listOption(parser, idadesOption).join(QLatin1Char('\n')));
+
+    std::shared_ptr<platform::reporting::Document> document;
+    window.setPrintOutput([&document](platform::reporting::Report &report) { document = report.produce(); });
+    // Imprime exactly as a click runs it, command guard included.
+    const forms::TCF_Print_Form7::NotifyEvent imprime = window.onClick(window.B_Imprime);
+    try {
+        imprime(window.B_Imprime);
+    } catch (const platform::db::DbError &e) {
+        err << "phmap render: " << e.message() << '\n';
+        return ExitFailure;
+    }
+    if (!document)
+        throw std::runtime_error("the report produced no pages");
+
+    using namespace platform::reporting;
+    report::MapaReport &mapa = window.report();
+    if (parser.isSet(pdfOption)) {
+        PdfDevice::write(*document, parser.value(pdfOption), QStringLiteral("Relatório de Abate por Tipificação"));
+        out << "PDF: " << parser.value(pdfOption) << '\n';
+    }
+    if (parser.isSet(pngOption)) {
+        const QDir dir = outputFolder(parser.value(pngOption));
+        const int width = qMax(3, int(QString::number(document->pageCount()).size()));
+        for (int i = 0; i < document->pageCount(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("page-%1.png").arg(i + 1, width, 10, QLatin1Char('0')));
+            if (!PngDevice::render(*document, i, dpi).save(path, "PNG"))
+                throw std::runtime_error(
+                    QStringLiteral("Não foi possível gravar o arquivo %1").arg(path).toStdString());
+        }
+        out << "PNG: " << document->pageCount() << " pages in " << dir.path() << '\n';
+    }
+    if (parser.isSet(textOption)) {
+        writeFile(parser.value(textOption), TextDump::document(*document).toUtf8());
+        out << "Text dump: " << parser.value(textOption) << '\n';
+    }
+    if (parser.isSet(csvOption)) {
+        report::writeGridCsv(parser.value(csvOption), mapa.gridCaptions(), mapa.gridRows());
+        out << "Grid CSV: " << parser.value(csvOption) << '\n';
+    }
+    if (parser.isSet(dataOption)) {
+        const QDir dir = outputFolder(parser.value(dataOption));
+        writeRawRows(mapa.Q_Relatorio(), dir.filePath(QStringLiteral("relatorio.csv")));
+        writeRawRows(mapa.Q_Total(), dir.filePath(QStringLiteral("total.csv")));
+        writeRawRows(mapa.qLegendaAnomalias(), dir.filePath(QStringLiteral("legenda.csv")));
+        out << "Statement rows: " << dir.filePath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
+    }
+    out << "Report: " << document->pageCount() << " pages, " << mapa.Q_Relatorio().recordCount() << " detail lines\n";
+    return ExitOk;
+}
+
+} // namespace phmap::cli

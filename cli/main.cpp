@@ -1,0 +1,51 @@
+// phmap: headless command line of the pH map plug-in. Dispatches to one
+// subcommand per file (cli/*Command.cpp); see `phmap --help`.
+#include "cli/Command.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+void usage(QTextStream &stream)
+{
+    stream << "Usage: phmap <command> [options]\n\nCommands:\n";
+    for (int i = 0; i < phmap::cli::commandCount(); ++i) {
+        const phmap::cli::Command &c = phmap::cli::commands()[i];
+        stream << "  " << QString::fromLatin1(c.name).leftJustified(10) << ' ' << c.summary << '\n';
+    }
+    stream << "\nRun 'phmap <command> --help' for a command's options.\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A subcommand that runs windows (render) needs the graphical application object.
+    const std::unique_ptr<QCoreApplication> app
+        = phmap::cli::createApplication(argc > 1 ? argv[1] : nullptr, argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("phmap"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        usage(args.isEmpty() ? err : out);
+        return args.isEmpty() ? phmap::cli::ExitUsage : phmap::cli::ExitOk;
+    }
+    const QString name = args.takeFirst();
+    for (int i = 0; i < phmap::cli::commandCount(); ++i) {
+        const phmap::cli::Command &c = phmap::cli::commands()[i];
+        if (name == QLatin1String(c.name)) {
+            try {
+                return c.run(args, out, err);
+            } catch (const std::exception &e) {
+                err << "phmap " << name << ": " << QString::fromUtf8(e.what()) << '\n';
+                return phmap::cli::ExitFailure;
+            }
+        }
+    }
+    err << "phmap: unknown command '" << name << "'\n\n";
+    usage(err);
+    return phmap::cli::ExitUsage;
+}

@@ -1,0 +1,102 @@
+// Parsing and owner-only writing of the NAME=VALUE settings text.
+#include "platform/hostdb/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace platform::hostdb {
+
+Settings Settings::fromText(const QString &text)
+{
+    Settings s;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    s.m_lines = text.split(lineBreak);
+    // A final line break ends the last line; it does not start an empty one.
+    if (!s.m_lines.isEmpty() && s.m_lines.last().isEmpty())
+        s.m_lines.removeLast();
+    return s;
+}
+
+Settings Settings::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SettingsError(QStringLiteral("Cannot read the settings file %1: %2").arg(path, file.errorString()));
+    return fromText(QString::fromUtf8(file.readAll()));
+}
+
+int Settings::find(const QString &name) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const int eq = m_lines[i].indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(m_lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString Settings::value(const QString &name) const
+{
+    const int i = find(name);
+    if (i < 0)
+        return {};
+    return m_lines[i].mid(m_lines[i].indexOf(QLatin1Char('=')) + 1);
+}
+
+bool Settings::contains(const QString &name) const
+{
+    return find(name) >= 0;
+}
+
+void Settings::setValue(const QString &name, const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('='))
+        || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+        throw SettingsError(QStringLiteral("A setting name or value cannot hold a line break or a name an '='."));
+    const QString line = name + QLatin1Char('=') + value;
+    const int i = find(name);
+    if (i >= 0)
+        m_lines[i] = line;
+    else
+        m_lines << line;
+}
+
+QString Settings::toText() const
+{
+    QString text;
+    for (const QString &line : m_lines)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+void Settings::save(const QString &path) const
+{
+    const QFileInfo target(path);
+    const QString temp = target.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + target.fileName()
+        + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    QFile file(temp);
+    // Created with owner-only permissions from the first byte, so the
+    // passwords are never readable by others, not even for a moment.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+    const QByteArray data = toText().toUtf8();
+    const bool written = file.write(data) == data.size() && file.flush();
+    file.close();
+    if (!written || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(temp);
+        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+    }
+    // std::rename replaces an existing file atomically on POSIX; where it
+    // refuses to replace (Windows) the old file goes first.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0
+        && !(QFile::remove(path) && QFile::rename(temp, path))) {
+        QFile::remove(temp);
+        throw SettingsError(QStringLiteral("Cannot write the settings file %1.").arg(path));
+    }
+}
+
+} // namespace platform::hostdb

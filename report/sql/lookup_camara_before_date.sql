@@ -1,0 +1,1 @@
+                  AND E.ID_CAMARA = C.ID_CAMARA)    AND EXISTS (SELECT 1                  FROM NEXOR_PEC.HISTORICO_ABERTURA_CAMARA H                WHERE H.ID_CAMARA   =  C.ID_CAMARA                   AND H.DATA_ABATE  =  

@@ -1,0 +1,1 @@
+select 0 SEL       ,l.sequencia "Sequência"      ,'( '||l.sequencia||' )'||nexor_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)||' - '||nexor_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) "Propriedade Rural"    from nexor_pec.lote_abate l       ,nexor_pec.ordem_compra_gado o  where l.id_ordem_compra_gado = o.id_ordem_compra_gado    and o.codigo_empresa = 

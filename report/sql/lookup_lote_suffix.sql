@@ -1,0 +1,1 @@
+   and not exists (select 1 from nexor.clausula_in c where c.chave = 4 and c.numero = l.sequencia)  order by l.sequencia 
