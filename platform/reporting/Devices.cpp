@@ -1,0 +1,255 @@
+// PDF, PNG, printer and text output of produced pages.
+#include "platform/reporting/Devices.h"
+
+#include "platform/reporting/DisplayList.h"
+#include "platform/reporting/PagePainter.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+namespace platform::reporting {
+
+namespace {
+
+    QString mm(double v)
+    {
+        return QString::number(v, 'f', 2);
+    }
+
+    QString colorText(QRgb color)
+    {
+        if (qAlpha(color) == 0)
+            return QStringLiteral("none");
+        return QColor::fromRgba(color).name(QColor::HexRgb);
+    }
+
+    // A page layout matching a produced page, without margins (the layout
+    // already places everything from the paper's corner).
+    QPageLayout layoutFor(const Page &page)
+    {
+        const QSizeF size = page.paperSize;
+        return QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
+            size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+            QPageLayout::Millimeter);
+    }
+
+    QString quoted(const QString &text)
+    {
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return QLatin1Char('"') + escaped + QLatin1Char('"');
+    }
+
+} // namespace
+
+QString TextDump::page(const Document &document, const Page &page)
+{
+    QString out = QStringLiteral("page %1 %2x%3\n")
+                      .arg(page.number)
+                      .arg(mm(page.paperSize.width()), mm(page.paperSize.height()));
+    for (const DisplayItem &item : page.items) {
+        const QRectF &b = item.box;
+        switch (item.kind) {
+        case DisplayItem::Kind::Text: {
+            const FontSpec &font = document.font(item.resource);
+            QString style;
+            if (font.bold)
+                style += QStringLiteral(" bold");
+            if (font.italic)
+                style += QStringLiteral(" italic");
+            if (font.underline)
+                style += QStringLiteral(" underline");
+            const char *align = item.align == HAlign::Left ? "left" : item.align == HAlign::Right ? "right" : "center";
+            out += QStringLiteral("text %1,%2 %3x%4 \"%5\" %6pt%7 %8 %9%10 %11\n")
+                       .arg(mm(b.left()), mm(b.top()), mm(b.width()), mm(b.height()), font.family,
+                           QString::number(font.pointSize), style, colorText(item.color), QLatin1String(align),
+                           item.clip ? QStringLiteral(" clip") : QString(), quoted(item.text));
+            break;
+        }
+        case DisplayItem::Kind::Rect:
+            out += QStringLiteral("rect %1,%2 %3x%4 pen %5 %6pt fill %7\n")
+                       .arg(mm(b.left()), mm(b.top()), mm(b.width()), mm(b.height()),
+                           item.penWidth > 0 ? colorText(item.color) : QStringLiteral("none"),
+                           QString::number(item.penWidth, 'f', 2), colorText(item.fill));
+            break;
+        case DisplayItem::Kind::Line:
+            out += QStringLiteral("line %1,%2 %3,%4 pen %5 %6pt\n")
+                       .arg(mm(b.left()), mm(b.top()), mm(b.right()), mm(b.bottom()), colorText(item.color),
+                           QString::number(item.penWidth, 'f', 2));
+            break;
+        case DisplayItem::Kind::Image: {
+            const QImage &image = document.image(item.resource);
+            out += QStringLiteral("image %1,%2 %3x%4 %5x%6px\n")
+                       .arg(mm(b.left()), mm(b.top()), mm(b.width()), mm(b.height()))
+                       .arg(image.width())
+                       .arg(image.height());
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+QString TextDump::document(const Document &document)
+{
+    QString out;
+    for (int i = 0; i < document.pageCount(); ++i)
+        out += page(document, document.page(i));
+    return out;
+}
+
+void PdfDevice::write(const Document &document, const QString &path, const QString &title)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("phmap"));
+    writer.setResolution(1200);
+    if (document.pageCount() > 0)
+        writer.setPageLayout(layoutFor(document.page(0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
+    const double pxPerMm = writer.resolution() / 25.4;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const Page &page = document.page(i);
+        if (i > 0) {
+            writer.setPageLayout(layoutFor(page));
+            writer.newPage();
+        }
+        paintPage(painter, document, page, pxPerMm);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
+}
+
+QImage PngDevice::render(const Document &document, int pageIndex, int dpi)
+{
+    const Page &page = document.page(pageIndex);
+    const double pxPerMm = dpi / 25.4;
+    QImage image(qMax(1, qRound(page.paperSize.width() * pxPerMm)), qMax(1, qRound(page.paperSize.height() * pxPerMm)),
+        QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, document, page, pxPerMm);
+    return image;
+}
+
+QStringList PngDevice::write(const Document &document, const QString &pathPattern, int dpi)
+{
+    QString pattern = pathPattern;
+    if (!pattern.contains(QLatin1String("%1"))) {
+        const QFileInfo info(pattern);
+        const QString suffix = info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix();
+        pattern = QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("-%1.") + suffix);
+    }
+    QStringList written;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QString path = pattern.arg(i + 1);
+        if (!render(document, i, dpi).save(path, "PNG"))
+            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
+        written << path;
+    }
+    return written;
+}
+
+QString PrinterDevice::defaultOutputFile(const QString &documentName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = documentName.isEmpty() ? QStringLiteral("Report") : documentName;
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+bool PrinterDevice::runSystemDialog(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
+        | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+        | QAbstractPrintDialog::PrintCollateCopies);
+    // The page count is known only after the production the dialog starts.
+    dialog.setMinMax(1, 99999);
+    // Qt's own dialog proposes a file in the working folder; ours is in the
+    // user's documents (the native dialogs ask for the file themselves).
+    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+        file && printer.outputFileName().isEmpty())
+        file->setText(defaultOutputFile(printer.docName()));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrinterDevice::print(Report &report, QWidget *dialogParent)
+{
+    PageSetup &setup = report.pageSetup();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(setup.documentName);
+    printer.setFullPage(true);
+    printer.setPageLayout(setup.pageLayout());
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(defaultOutputFile(setup.documentName));
+
+    const PrintDialogRunner &runner = report.printDialogRunner();
+    const bool accepted = runner ? runner(printer, dialogParent) : runSystemDialog(printer, dialogParent);
+    if (!accepted)
+        return false;
+
+    const QPageLayout chosen = printer.pageLayout();
+    if (!chosen.pageSize().isEquivalentTo(setup.paper) || chosen.orientation() != setup.orientation) {
+        setup.paper = chosen.pageSize();
+        setup.orientation = chosen.orientation();
+    }
+    const std::shared_ptr<Document> document = report.produce();
+    printDocument(*document, printer, report.currentPage());
+    return true;
+}
+
+void PrinterDevice::printDocument(const Document &document, QPrinter &printer, int currentPage)
+{
+    std::vector<int> pages; // 0-based
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const int number = i + 1;
+        bool wanted = true;
+        switch (printer.printRange()) {
+        case QPrinter::AllPages:
+        case QPrinter::Selection:
+            break;
+        case QPrinter::PageRange:
+            wanted = printer.pageRanges().isEmpty() || printer.pageRanges().contains(number);
+            break;
+        case QPrinter::CurrentPage:
+            wanted = number == currentPage;
+            break;
+        }
+        if (wanted)
+            pages.push_back(i);
+    }
+    if (pages.empty())
+        return;
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(document.page(pages.front())));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(
+            QStringLiteral("Não foi possível iniciar a impressão em \"%1\"")
+                .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+    const double pxPerMm = printer.resolution() / 25.4;
+    bool first = true;
+    for (const int index : pages) {
+        if (!first)
+            printer.newPage();
+        first = false;
+        paintPage(painter, document, document.page(index), pxPerMm);
+    }
+    painter.end();
+}
+
+} // namespace platform::reporting

@@ -1,0 +1,61 @@
+// Output devices for produced pages: PDF file, PNG images, printer (through
+// the print dialog) and a text dump of every item with its box in mm, the
+// form that layout tests compare.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+namespace platform::reporting {
+
+class Document;
+class Report;
+struct Page;
+
+namespace TextDump {
+    // One line per page heading and per item, numbers in mm with two decimals,
+    // for example
+    //   page 1 297.00x210.00
+    //   text 207.17,17.46 82.82x5.82 "Arial" 14pt bold #000000 right clip "Relatório"
+    //   rect 6.35,23.84 284.30x29.90 pen #000000 0.50pt fill #ffffff
+    //   line 6.35,198.65 290.65,198.65 pen #000000 0.75pt
+    //   image 6.35,6.52 44.98x16.40 300x100px
+    QString page(const Document &document, const Page &page);
+    QString document(const Document &document);
+} // namespace TextDump
+
+namespace PdfDevice {
+    // Every page into one PDF file, fonts embedded. Throws ReportError when the
+    // file cannot be written.
+    void write(const Document &document, const QString &path, const QString &title = QString());
+} // namespace PdfDevice
+
+namespace PngDevice {
+    QImage render(const Document &document, int pageIndex, int dpi); // white paper
+    // One file per page; "%1" in `pathPattern` is the page number (added before
+    // the suffix when missing). Returns the files written.
+    QStringList write(const Document &document, const QString &pathPattern, int dpi);
+} // namespace PngDevice
+
+namespace PrinterDevice {
+    // The print path of Report::print on the "Printer" device: the print dialog
+    // first (page ranges, current page, print to file with "<document>.pdf" in
+    // the user's documents folder), then a new production, then the chosen pages.
+    // A paper or orientation chosen in the dialog becomes the report's. Returns
+    // false when the dialog was cancelled.
+    bool print(Report &report, QWidget *dialogParent);
+
+    // The chosen pages of `document` on a printer already set up.
+    void printDocument(const Document &document, QPrinter &printer, int currentPage);
+
+    QString defaultOutputFile(const QString &documentName);
+
+    // The system's print dialog, as used when the report has no runner of its own.
+    bool runSystemDialog(QPrinter &printer, QWidget *parent);
+} // namespace PrinterDevice
+
+} // namespace platform::reporting

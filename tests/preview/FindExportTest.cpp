@@ -1,0 +1,340 @@
+// Finding a text across the produced pages of the preview and exporting the
+// pages (PDF, PNG) and the report's rows (CSV), with real key and mouse events.
+#include "PreviewTestSupport.h"
+
+#include "forms/preview/TCF_Preview7.h"
+#include "platform/reporting/DisplayList.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/reporting/TableRows.h"
+#include "platform/widgets/TNumEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace platform::reporting;
+using forms::TCF_Preview7;
+using namespace previewtest;
+
+namespace {
+
+constexpr int RowCount = 290; // 30 lines a page: 10 pages
+constexpr int LinesPerPage = 30;
+
+// The lot printed on line `n`: a few lines carry texts to look for.
+QString lotOf(int n)
+{
+    switch (n) {
+    case 40: // page 2
+        return QStringLiteral("MARCA 7");
+    case 185: // page 7
+        return QStringLiteral("Ação Única");
+    case 250: // page 9
+        return QStringLiteral("marca 9");
+    case 260: // page 9; a comma and quotes for the CSV
+        return QStringLiteral("L\"1\", fim");
+    default:
+        return QStringLiteral("L%1").arg(n);
+    }
+}
+
+struct FindReport
+{
+    MemoryPipeline rows { { QStringLiteral("N"), QStringLiteral("Lote") } };
+    Report report;
+    FunctionRowsProvider provider { [] {
+                                       return QStringList { QStringLiteral("N"), QStringLiteral("Lote") };
+                                   },
+        [] {
+            QList<QStringList> out;
+            for (int n = 1; n <= RowCount; ++n)
+                out.append({ QString::number(n), lotOf(n) });
+            return out;
+        } };
+
+    FindReport()
+    {
+        for (int n = 1; n <= RowCount; ++n)
+            rows.addRow({ n, lotOf(n) });
+        report.pageSetup().orientation = QPageLayout::Landscape;
+        report.pageSetup().documentName = QStringLiteral("Mapa de pH");
+        report.setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(9, 30)); });
+        report.setPipeline(&rows);
+        report.pageHeader().setHeight(20);
+        report.pageHeader().addLabel(QStringLiteral("Relatório"), { 0, 0, 80, 6 }, FontSpec::arial(14, true));
+        report.detail().setHeight(4.23);
+        report.detail().setMaxLinesPerPage(LinesPerPage);
+        report.detail().addDBText(QStringLiteral("N"), { 0, 0.5, 20, 3 }, FontSpec::arial(7));
+        report.detail().addDBText(QStringLiteral("Lote"), { 30, 0.5, 40, 3 }, FontSpec::arial(7));
+        report.pageFooter().setHeight(9.53);
+        report.pageFooter().addSystemVariable(SystemVariable::Type::PageText, { 268.55, 5.91, 11.11, 3.18 });
+        report.setRowsProvider(&provider);
+        report.setDeviceType(DeviceType::Screen);
+    }
+};
+
+class FindExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        preview = std::make_unique<TCF_Preview7>();
+        preview->ppViewer1->setProductionSlice(5);
+        preview->attachReport(data.report);
+        preview->setWindowState(Qt::WindowMaximized);
+        ASSERT_TRUE(showActive(*preview));
+        ASSERT_TRUE(waitFor([this] { return preview->Executed; }));
+        ASSERT_TRUE(waitFor([this] { return !preview->ppViewer1->isBusy(); }));
+    }
+    void TearDown() override { preview.reset(); } // before its report
+
+    int page() const { return preview->ppViewer1->currentPage(); }
+    int pageBox() const { return int(preview->NumEdit1->value()); }
+    QString status() const { return preview->L_Status->text(); }
+
+    void typeSearch(const QString &text)
+    {
+        QTest::keyClick(preview.get(), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(preview->E_Localiza->isVisible());
+        ASSERT_TRUE(preview->E_Localiza->hasFocus());
+        // QTest types ASCII only; accented letters come as key events with their text.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(preview->E_Localiza, &press);
+            QApplication::sendEvent(preview->E_Localiza, &release);
+        }
+    }
+
+    // Opens the export button's menu with the mouse and clicks `action` in it.
+    void clickExport(QAction *action)
+    {
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (clicked || !preview->M_Exporta->isVisible())
+                return;
+            clicked = true;
+            QTest::mouseClick(
+                preview->M_Exporta, Qt::LeftButton, {}, preview->M_Exporta->actionGeometry(action).center());
+        });
+        poll.start();
+        QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return clicked && !preview->M_Exporta->isVisible(); }));
+    }
+
+    // Answers the export dialogs with `name` in the temporary folder.
+    void answerDialogs(const QString &name, int dpi = 150)
+    {
+        preview->setExportDialogRunner([this, name, dpi](TCF_Preview7::ExportRequest &request, QWidget *) {
+            suggested = request.path;
+            request.path = folder.filePath(name);
+            request.dpi = dpi;
+            return true;
+        });
+    }
+
+    FindReport data;
+    std::unique_ptr<TCF_Preview7> preview;
+    QTemporaryDir folder;
+    QString suggested;
+};
+
+TEST_F(FindExportTest, TypingFindsTheMatchOnPageSevenFromPageOneIgnoringCaseAndAccents)
+{
+    ASSERT_EQ(page(), 1);
+    ASSERT_EQ(preview->ppViewer1->pageCount(), 10);
+    typeSearch(QStringLiteral("acao UNICA"));
+    EXPECT_EQ(page(), 7);
+    EXPECT_EQ(pageBox(), 7);
+    EXPECT_EQ(preview->matchCount(), 1);
+    EXPECT_EQ(status(), QStringLiteral("1 de 1"));
+    ASSERT_EQ(preview->ppViewer1->highlights().size(), 1u);
+    EXPECT_EQ(preview->ppViewer1->highlights().front().page, 7);
+    EXPECT_EQ(preview->ppViewer1->currentHighlight(), 0);
+}
+
+TEST_F(FindExportTest, F3AndShiftF3WalkTheMatchesAcrossPagesAndWrapAround)
+{
+    typeSearch(QStringLiteral("márca"));
+    ASSERT_EQ(preview->matchCount(), 2);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(status(), QStringLiteral("1 de 2"));
+
+    struct Step
+    {
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        const char *status;
+    };
+    const Step steps[] = {
+        { Qt::NoModifier, 9, "2 de 2" },
+        { Qt::NoModifier, 2, "1 de 2" }, // wraps to the first
+        { Qt::ShiftModifier, 9, "2 de 2" }, // wraps back to the last
+        { Qt::ShiftModifier, 2, "1 de 2" },
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(preview->E_Localiza, Qt::Key_F3, step.modifiers);
+        EXPECT_EQ(page(), step.page) << step.status;
+        EXPECT_EQ(pageBox(), step.page) << step.status;
+        EXPECT_EQ(status(), QString::fromUtf8(step.status));
+    }
+    // Enter in the box goes on as F3 does.
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Return);
+    EXPECT_EQ(page(), 9);
+
+    // After paging away by hand, F3 goes on from the page on display.
+    QTest::mouseClick(preview->SpeedButton3, Qt::LeftButton); // first page
+    ASSERT_EQ(page(), 1);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_F3);
+    EXPECT_EQ(page(), 2);
+    QTest::mouseClick(preview->SpeedButton6, Qt::LeftButton); // last page
+    ASSERT_EQ(page(), 10);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(page(), 9);
+    EXPECT_EQ(status(), QStringLiteral("2 de 2"));
+}
+
+TEST_F(FindExportTest, NoMatchLeavesThePageAndSaysSo)
+{
+    QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(page(), 10);
+    typeSearch(QStringLiteral("inexistente"));
+    EXPECT_EQ(page(), 10);
+    EXPECT_EQ(preview->matchCount(), 0);
+    EXPECT_TRUE(preview->ppViewer1->highlights().empty());
+    EXPECT_EQ(status(), QStringLiteral("Texto não encontrado"));
+    QTest::keyClick(preview->E_Localiza, Qt::Key_F3);
+    EXPECT_EQ(page(), 10);
+}
+
+TEST_F(FindExportTest, F3InThePageBoxFindsOnlyWhileASearchIsActive)
+{
+    // No search: F3 in the page box changes nothing.
+    ASSERT_TRUE(preview->NumEdit1->hasFocus());
+    QTest::keyClick(preview->NumEdit1, Qt::Key_F3);
+    EXPECT_EQ(page(), 1);
+    EXPECT_FALSE(preview->E_Localiza->isVisible());
+
+    typeSearch(QStringLiteral("marca"));
+    ASSERT_EQ(page(), 2);
+    QTest::keyClick(preview.get(), Qt::Key_G, Qt::ControlModifier); // back to the page box
+    ASSERT_TRUE(preview->NumEdit1->hasFocus());
+    QTest::keyClick(preview->NumEdit1, Qt::Key_F3);
+    EXPECT_EQ(page(), 9);
+    EXPECT_EQ(pageBox(), 9);
+    // The page box's own keys are unchanged meanwhile.
+    QTest::keyClick(preview->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(page(), 1);
+
+    // Clearing the search ends it: F3 is inert again.
+    QTest::keyClick(preview.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Backspace); // the text was selected
+    EXPECT_EQ(preview->E_Localiza->text(), QString());
+    EXPECT_TRUE(preview->ppViewer1->highlights().empty());
+    QTest::keyClick(preview.get(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(preview->NumEdit1, Qt::Key_F3);
+    EXPECT_EQ(page(), 1);
+}
+
+TEST_F(FindExportTest, ToolbarButtonOpensTheSearchBox)
+{
+    EXPECT_FALSE(preview->E_Localiza->isVisible());
+    QTest::mouseClick(preview->B_Localiza, Qt::LeftButton);
+    EXPECT_TRUE(preview->E_Localiza->isVisible());
+    EXPECT_TRUE(preview->E_Localiza->hasFocus());
+    // Beside the zoom group, clear of it.
+    EXPECT_GE(preview->B_Localiza->geometry().left(), preview->Panel4->geometry().right());
+}
+
+TEST_F(FindExportTest, PdfExportHoldsThePagesText)
+{
+    answerDialogs(QStringLiteral("mapa.pdf"));
+    clickExport(preview->ExportaPdf1);
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Mapa de pH 2026-12-16.pdf"))) << suggested.toStdString();
+    const QString pdf = folder.filePath(QStringLiteral("mapa.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << status().toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(content.count(QStringLiteral("Relatório")), 10);
+    EXPECT_TRUE(content.contains(QStringLiteral("Ação Única")));
+    EXPECT_TRUE(content.contains(QStringLiteral("L290")));
+    EXPECT_EQ(page(), 1); // the display stays
+}
+
+TEST_F(FindExportTest, PngExportWritesOneImagePerPage)
+{
+    answerDialogs(QStringLiteral("mapa"), 50);
+    clickExport(preview->ExportaPng1);
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral(".png")));
+    const QStringList files = QDir(folder.path()).entryList({ QStringLiteral("*.png") }, QDir::Files);
+    EXPECT_EQ(files.size(), preview->ppViewer1->pageCount());
+    QImage first(folder.filePath(QStringLiteral("mapa-1.png")));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_NEAR(first.width(), 297.0 / 25.4 * 50, 2); // landscape A4 at the chosen resolution
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("mapa-10.png"))));
+}
+
+TEST_F(FindExportTest, CsvExportHasOneRecordPerDetailLine)
+{
+    answerDialogs(QStringLiteral("mapa.csv"));
+    clickExport(preview->ExportaCsv1);
+    QFile file(folder.filePath(QStringLiteral("mapa.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << status().toStdString();
+    const QByteArray csv = file.readAll();
+
+    // Detail lines printed: the texts of the "N" column over every page.
+    int detailLines = 0;
+    const std::shared_ptr<const Document> document = preview->ppViewer1->document();
+    for (int i = 0; i < document->pageCount(); ++i)
+        for (const DisplayItem &item : document->page(i).items)
+            if (item.kind == DisplayItem::Kind::Text && item.box.left() < 10 && item.text.toInt() > 0)
+                ++detailLines;
+    ASSERT_EQ(detailLines, RowCount);
+    EXPECT_EQ(csv.count("\r\n"), detailLines + 1); // with the captions
+    EXPECT_TRUE(csv.startsWith("N,Lote\r\n1,L1\r\n"));
+    EXPECT_TRUE(csv.contains("260,\"L\"\"1\"\", fim\"\r\n"));
+    EXPECT_TRUE(csv.contains(QStringLiteral("185,Ação Única\r\n").toUtf8()));
+}
+
+TEST_F(FindExportTest, CsvIsOfferedOnlyForReportsWithRows)
+{
+    data.report.setRowsProvider(nullptr);
+    answerDialogs(QStringLiteral("nada.csv"));
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shown && preview->M_Exporta->isVisible()) {
+            shown = true;
+            EXPECT_FALSE(preview->ExportaCsv1->isEnabled());
+            EXPECT_TRUE(preview->ExportaPdf1->isEnabled());
+            preview->M_Exporta->close();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown && !preview->M_Exporta->isVisible(); }));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("nada.csv"))));
+}
+
+TEST_F(FindExportTest, CancelledDialogWritesNothing)
+{
+    preview->setExportDialogRunner([](TCF_Preview7::ExportRequest &, QWidget *) { return false; });
+    clickExport(preview->ExportaPdf1);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+} // namespace
