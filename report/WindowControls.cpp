@@ -1,0 +1,102 @@
+// Controls of the report window: the line list with its close-up, the
+// situation radio group, the lookup buttons' picture.
+#include "report/WindowControls.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+
+namespace report {
+
+LookupComboBox::LookupComboBox(QWidget *parent)
+    : QComboBox(parent)
+{ }
+
+void LookupComboBox::hidePopup()
+{
+    const bool wasOpen = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    // The list applies a choice only after it has hidden itself: the close-up
+    // event waits for it.
+    if (wasOpen)
+        QMetaObject::invokeMethod(this, &LookupComboBox::closedUp, Qt::QueuedConnection);
+}
+
+RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
+    : QGroupBox(caption, parent)
+    , m_group(new QButtonGroup(this))
+{
+    m_group->setExclusive(true);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QRadioButton(items.at(i), this);
+        button->setObjectName(QStringLiteral("item%1").arg(i));
+        m_group->addButton(button, i);
+        m_items << button;
+    }
+    layoutItems();
+}
+
+int RadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (index >= 0 && index < m_items.size()) {
+        m_items.at(index)->setChecked(true);
+        return;
+    }
+    // No item checked: the exclusive group would refuse to uncheck its last one.
+    m_group->setExclusive(false);
+    for (QRadioButton *b : std::as_const(m_items))
+        b->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+int RadioGroup::count() const
+{
+    return int(m_items.size());
+}
+
+QRadioButton *RadioGroup::item(int index) const
+{
+    return m_items.value(index);
+}
+
+void RadioGroup::resizeEvent(QResizeEvent *event)
+{
+    QGroupBox::resizeEvent(event);
+    layoutItems();
+}
+
+// One column: the items share the height under the caption evenly.
+void RadioGroup::layoutItems()
+{
+    if (m_items.isEmpty())
+        return;
+    const int top = 15; // px, under the caption
+    const int bottom = 4;
+    const int step = (height() - top - bottom) / int(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items.at(i)->setGeometry(8, top + i * step, width() - 16, qMax(step, 17));
+}
+
+QIcon lookupButtonIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 128), 1.6));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace report

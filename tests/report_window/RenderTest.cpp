@@ -1,0 +1,170 @@
+// `phmap render` end to end, as a separate process without a display: the
+// PDF's text, the printed grid and raw rows as CSV, identical dumps and PNG
+// pages of two renders with a pinned clock, an empty day, and the failures
+// that must not pass for success.
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace windowtest {
+namespace {
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    class Render : public ::testing::Test
+    {
+    protected:
+        Result render(const QStringList &args, const QProcessEnvironment &extra = {})
+        {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            // No display at all: the command chooses the offscreen platform itself.
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+            for (const QString &key : extra.keys())
+                env.insert(key, extra.value(key));
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(PHMAP_EXECUTABLE), QStringList { QStringLiteral("render") } + args);
+            if (!p.waitForFinished(120000))
+                return {};
+            return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+        }
+        QStringList base(const QString &date = QStringLiteral("2024-03-05")) const
+        {
+            return { QStringLiteral("--settings"), plant.settingsPath(), QStringLiteral("--line"), QStringLiteral("1"),
+                QStringLiteral("--date"), date };
+        }
+        QString file(const QString &name) const { return QDir(plant.folder()).filePath(name); }
+        static QByteArray read(const QString &path)
+        {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        static QStringList lines(const QString &path)
+        {
+            QString text = QString::fromUtf8(read(path));
+            if (text.endsWith(QLatin1String("\r\n")))
+                text.chop(2);
+            return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+        }
+
+        Plant plant;
+    };
+
+    TEST_F(Render, WritesThePdfGridAndStatementRowsOfTheDay)
+    {
+        const Result r = render(base()
+            + QStringList { "--pdf", file("mapa.pdf"), "--csv", file("grid.csv"), "--data-dir", file("data"), "--clock",
+                "2024-03-06T08:15:00" });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file("mapa.pdf"), QStringLiteral("-") });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *expected : { "Relatório de Abate por Tipificação", "Abate Bovinos", "05/03/2024",
+                 "Emissão:", "06/03/2024", "Contusão grau 3", "Hematoma", "Inspetor de Qualidade" })
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
+
+        const QStringList grid = lines(file("grid.csv"));
+        ASSERT_EQ(grid.size(), 1 + 8); // the thirteen captions, then every half of the day
+        EXPECT_EQ(grid.first().split(QLatin1Char(',')).size(), 13);
+        EXPECT_TRUE(grid.first().startsWith(QStringLiteral("Lote,Seq.,Banda,Habilitação")));
+
+        const QStringList relatorio = lines(file("data/relatorio.csv"));
+        ASSERT_EQ(relatorio.size(), 1 + 8);
+        EXPECT_TRUE(relatorio.first().contains(QStringLiteral("PESO_BANDA")));
+        EXPECT_EQ(lines(file("data/total.csv")).size(), 1 + 4); // UE, MI, HIL approved; 103 rejected
+        const QStringList legenda = lines(file("data/legenda.csv"));
+        ASSERT_EQ(legenda.size(), 1 + 2);
+        EXPECT_EQ(legenda.at(0), QStringLiteral("CODIGO,DESCRICAO,QTDE"));
+        EXPECT_EQ(legenda.at(1), QStringLiteral("3,Contusão grau 3,2"));
+        EXPECT_EQ(legenda.at(2), QStringLiteral("5,Hematoma,2"));
+    }
+
+    TEST_F(Render, FiltersNarrowTheRows)
+    {
+        const Result r
+            = render(base() + QStringList { "--lotes", "1,2", "--camaras", "101", "--csv", file("grid.csv") });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(lines(file("grid.csv")).size(), 1 + 4); // 100 and 103, both halves
+    }
+
+    TEST_F(Render, TwoRendersWithAPinnedClockGiveIdenticalDumpsAndPages)
+    {
+        const QStringList args = { "--text", "%1.txt", "--png-dir", "%1-png", "--dpi", "40" };
+        QProcessEnvironment epoch;
+        epoch.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1709712000")); // 2024-03-06 08:00 UTC
+        for (const char *run : { "a", "b" }) {
+            QStringList runArgs;
+            for (const QString &a : args)
+                runArgs << (a.contains(QLatin1String("%1")) ? file(a.arg(QLatin1String(run))) : a);
+            const Result r = render(base() + runArgs, epoch);
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        }
+        const QByteArray dump = read(file("a.txt"));
+        ASSERT_FALSE(dump.isEmpty());
+        EXPECT_EQ(dump, read(file("b.txt")));
+        EXPECT_TRUE(dump.contains("06/03/2024")); // the pinned issue date
+        const QStringList pages = QDir(file("a-png")).entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_EQ(pages.first(), QStringLiteral("page-001.png"));
+        EXPECT_EQ(pages, QDir(file("b-png")).entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name));
+        for (const QString &page : pages)
+            EXPECT_EQ(read(file("a-png/" + page)), read(file("b-png/" + page))) << page.toStdString();
+    }
+
+    TEST_F(Render, AnEmptyDayRendersWithoutDetailLinesAndSucceeds)
+    {
+        const Result r = render(base(QStringLiteral("2024-03-10"))
+            + QStringList { "--pdf", file("vazio.pdf"), "--csv", file("grid.csv"), "--text", file("vazio.txt") });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(lines(file("grid.csv")).size(), 1); // the captions only
+        EXPECT_TRUE(read(file("vazio.txt")).startsWith("page 1 "));
+        EXPECT_GT(read(file("vazio.pdf")).size(), 0);
+    }
+
+    TEST_F(Render, FailuresExitNonZeroWithAClearMessage)
+    {
+        const Result unknownLine = render(
+            { "--settings", plant.settingsPath(), "--line", "99", "--date", "2024-03-05", "--pdf", file("x.pdf") });
+        EXPECT_NE(unknownLine.exitCode, 0);
+        EXPECT_TRUE(unknownLine.err.contains(QStringLiteral("production line 99"))) << unknownLine.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file("x.pdf")));
+
+        // Line 5 exists, but belongs to a company the user may not see.
+        const Result hiddenLine = render(
+            { "--settings", plant.settingsPath(), "--line", "5", "--date", "2024-03-05", "--pdf", file("x.pdf") });
+        EXPECT_NE(hiddenLine.exitCode, 0);
+
+        const QString missing = plant.settingsFor(file("missing.db"), QStringLiteral("missing.settings"));
+        const Result noDatabase
+            = render({ "--settings", missing, "--line", "1", "--date", "2024-03-05", "--pdf", file("x.pdf") });
+        EXPECT_NE(noDatabase.exitCode, 0);
+        EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("cannot reach the database")))
+            << noDatabase.err.toStdString();
+
+        const Result badLot = render(base() + QStringList { "--lotes", "1,x", "--pdf", file("x.pdf") });
+        EXPECT_NE(badLot.exitCode, 0);
+        EXPECT_TRUE(badLot.err.contains(QStringLiteral("'x' não é um valor inteiro válido")))
+            << badLot.err.toStdString();
+
+        const Result usage = render({ "--settings", plant.settingsPath(), "--line", "1", "--pdf", file("x.pdf") });
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_TRUE(usage.err.contains(QStringLiteral("--date")));
+        EXPECT_FALSE(QFile::exists(file("x.pdf")));
+    }
+
+} // namespace
+} // namespace windowtest

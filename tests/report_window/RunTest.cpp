@@ -1,0 +1,207 @@
+// The report run behind Visualiza and Imprime: the run lists with their flags
+// and captions, the two queries on the seven parameters, the legend source;
+// an invalid line stopping the run; Imprime printing through the engine's
+// print path without a preview; Visualiza showing the preview.
+#include "WindowFixture.h"
+
+#include "forms/preview/TCF_Preview7.h"
+#include "platform/db/Query.h"
+#include "platform/reporting/DisplayList.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "report/MapaReport.h"
+#include "report/NullableDateEdit.h"
+#include "report/TF_RMapaRegistroPHV10.h"
+#include "report/WindowControls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+#include <map>
+
+namespace windowtest {
+namespace {
+
+    using report::TF_RMapaRegistroPHV10;
+
+    class ReportRun : public WindowTestBase
+    {
+    protected:
+        void SetUp() override
+        {
+            WindowTestBase::SetUp();
+            window = std::make_unique<TF_RMapaRegistroPHV10>();
+            window->ensureCreated();
+            window->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
+            window->report().setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(8, 0)); });
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        void TearDown() override
+        {
+            window.reset();
+            WindowTestBase::TearDown();
+        }
+
+        // Values of one column over every row of an open query.
+        static QStringList column(platform::db::Query &q, const QString &name)
+        {
+            QStringList values;
+            platform::db::Field &f = q.fieldByName(name);
+            for (q.first(); !q.eof(); q.next())
+                values << f.asString();
+            return values;
+        }
+
+        std::unique_ptr<TF_RMapaRegistroPHV10> window;
+    };
+
+    TEST_F(ReportRun, TwoLotsGiveCaptionsFlagsRowsTotalsAndLegendSourceOfThoseLotsOnly)
+    {
+        window->edtLote->setPlainText(QStringLiteral("1\n2"));
+        std::shared_ptr<platform::reporting::Document> pages;
+        platform::reporting::DeviceType device = platform::reporting::DeviceType::Screen;
+        window->setPrintOutput([&](platform::reporting::Report &report) {
+            device = report.deviceType();
+            pages = report.produce();
+        });
+        QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(device, platform::reporting::DeviceType::Printer);
+        EXPECT_GE(pages->pageCount(), 1);
+        EXPECT_FALSE(window->botaoClicado());
+
+        const report::MapaState &s = window->state();
+        EXPECT_EQ(s.filtrarLote, 1);
+        EXPECT_EQ(s.listaLoteFiltro, QStringLiteral("1, 2"));
+        EXPECT_EQ(s.filtrarCamara, 0);
+        EXPECT_EQ(s.filtrarProcedencia, 0);
+        EXPECT_EQ(s.filtrarIdade, 0);
+        EXPECT_EQ(s.listaCamaraFiltro, QStringLiteral("<Todas>"));
+        EXPECT_EQ(s.listaProcedenciaFiltro, QStringLiteral("<Todas>"));
+        EXPECT_EQ(s.listaIdadeFiltro, QStringLiteral("<Todas>"));
+        EXPECT_EQ(s.idLinhaProducao, 1.0);
+        EXPECT_EQ(s.dataAbate, kDay);
+        EXPECT_EQ(s.situacao, 2);
+        EXPECT_EQ(clausulaIn(4), (QStringList { QStringLiteral("1"), QStringLiteral("2") }));
+
+        // Lot 1: animals 100 and 103, both halves; lot 2: animal 101. Lot 3 is out.
+        report::MapaReport &mapa = window->report();
+        ASSERT_TRUE(mapa.Q_Relatorio().isOpen());
+        QStringList lots = column(mapa.Q_Relatorio(), QStringLiteral("LOTE"));
+        EXPECT_EQ(lots, (QStringList { "1", "1", "1", "1", "2", "2" }));
+
+        // Totals: approved halves of 100 (UE) and 101 (MI), rejected halves of 103.
+        ASSERT_TRUE(mapa.Q_Total().isOpen());
+        int sum = 0;
+        platform::db::Query &total = mapa.Q_Total();
+        for (total.first(); !total.eof(); total.next()) {
+            sum += int(total.fieldByName(QStringLiteral("QUANTIDADE")).asInteger());
+            EXPECT_EQ(total.fieldByName(QStringLiteral("QTDE_TOTAL")).asInteger(), 6);
+        }
+        EXPECT_EQ(sum, 6);
+        EXPECT_EQ(total.recordCount(), 3);
+
+        // The legend source: one anomaly row per half of those lots; 102's code 5 is out.
+        platform::db::Query &anomalias = mapa.Q_Anomalias();
+        ASSERT_TRUE(anomalias.isOpen());
+        EXPECT_EQ(anomalias.recordCount(), 6);
+        QStringList codes;
+        for (const QString &a : column(anomalias, QStringLiteral("ANOMALIAS"))) {
+            if (!a.isEmpty())
+                codes << a;
+        }
+        codes.sort();
+        EXPECT_EQ(codes, (QStringList { QStringLiteral("3"), QStringLiteral("3,5") }));
+        EXPECT_EQ(clausulaIn(5).size(), 6);
+
+        platform::db::Query &legenda = mapa.qLegendaAnomalias();
+        std::map<QString, QString> legend;
+        for (legenda.first(); !legenda.eof(); legenda.next())
+            legend[legenda.fieldByName(QStringLiteral("CODIGO")).asString()]
+                = legenda.fieldByName(QStringLiteral("QTDE")).asString();
+        EXPECT_EQ(legend, (std::map<QString, QString> { { "3", "2" }, { "5", "1" } }));
+    }
+
+    TEST_F(ReportRun, AnInvalidLineStopsTheRunWithTheStandardMessageAndTheWindowStaysUsable)
+    {
+        window->edtCamara->setPlainText(QStringLiteral("101"));
+        window->edtLote->setPlainText(QStringLiteral("1\nabc\n2"));
+        window->setPrintOutput([](platform::reporting::Report &report) { report.produce(); });
+        {
+            MessageBoxCatcher boxes;
+            QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+            EXPECT_EQ(boxes.texts(), QStringList { QStringLiteral("'abc' não é um valor inteiro válido") });
+        }
+        EXPECT_FALSE(window->botaoClicado());
+        EXPECT_FALSE(window->report().Q_Relatorio().isOpen()); // nothing opened
+        EXPECT_EQ(clausulaIn(2), QStringList { QStringLiteral("101") }); // the chamber list came first
+        EXPECT_EQ(clausulaIn(4), QStringList { QStringLiteral("1") }); // the lot list up to the bad line
+
+        window->edtLote->setPlainText(QStringLiteral("1\n2"));
+        QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+        EXPECT_TRUE(window->report().Q_Relatorio().isOpen());
+        EXPECT_EQ(window->report().Q_Relatorio().recordCount(), 4); // the halves of 100 and 103 in chamber 101
+    }
+
+    TEST_F(ReportRun, ImprimePrintsThroughThePrintPathWithoutAPreview)
+    {
+        const QString pdf = QDir(plant->folder()).filePath(QStringLiteral("impresso.pdf"));
+        int dialogs = 0;
+        window->report().ppRelatorio().setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            ++dialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        bool previewSeen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { previewSeen = previewSeen || !forms::CF_Preview7.isNull(); });
+        watch.start(5);
+        ASSERT_TRUE(forms::CF_Preview7.isNull());
+
+        QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_FALSE(previewSeen);
+        EXPECT_TRUE(forms::CF_Preview7.isNull());
+        ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(QStringLiteral("Relatório de Abate por Tipificação"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Abate Bovinos")));
+        EXPECT_TRUE(printed.contains(QStringLiteral("KORVELIN Software")));
+    }
+
+    TEST_F(ReportRun, VisualizaShowsThePreviewOwnedByTheWindowAndReturnsWhenItCloses)
+    {
+        bool shown = false;
+        int pagesShown = 0;
+        WhenModal close([] { return static_cast<QWidget *>(forms::CF_Preview7.data()); },
+            [&](QWidget *w) {
+                auto *preview = static_cast<forms::TCF_Preview7 *>(w);
+                shown = preview->parentWidget() == window.get();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->ppViewer1->pageCount() > 0; }, 10000));
+                pagesShown = preview->ppViewer1->pageCount();
+                EXPECT_EQ(window->report().ppRelatorio().deviceType(), platform::reporting::DeviceType::Screen);
+                QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+            });
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        ASSERT_TRUE(close.ran());
+        EXPECT_TRUE(shown);
+        EXPECT_GE(pagesShown, 1);
+        EXPECT_FALSE(window->botaoClicado());
+        QTRY_VERIFY(forms::CF_Preview7.isNull()); // released once pending events are handled
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->report().Q_Relatorio().recordCount(), 8);
+    }
+
+} // namespace
+} // namespace windowtest
