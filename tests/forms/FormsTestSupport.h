@@ -2,6 +2,7 @@
 // delivering clicks through the event queue, catching the error display.
 #pragma once
 
+#include "tests/support/MessageBoxCatcher.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -32,37 +33,6 @@ inline void postClick(QWidget *w)
         w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
-// While alive, closes every message box that shows up and keeps its text, so
-// that a test can tell whether the error display spoke (and never hangs on it).
-class MessageBoxCatcher
-{
-public:
-    MessageBoxCatcher()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { sweep(); });
-        m_timer.start();
-    }
-    // Texts of the boxes seen so far (a last sweep first).
-    QStringList texts()
-    {
-        sweep();
-        return m_texts;
-    }
-
-private:
-    void sweep()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (box && box->isVisible()) {
-                m_texts << box->text();
-                box->done(0);
-            }
-        }
-    }
-    QTimer m_timer;
-    QStringList m_texts;
-};
+using testsupport::MessageBoxCatcher;
 
 } // namespace formstest

@@ -2,6 +2,7 @@
 // waiting for a condition, and closing message boxes while keeping their text.
 #pragma once
 
+#include "tests/support/MessageBoxCatcher.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -24,37 +25,6 @@ inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 5
     return QTest::qWaitFor(condition, milliseconds);
 }
 
-// While alive, closes every message box that shows up and keeps its text,
-// so a test sees what the error display said and never hangs on it.
-class MessageBoxCatcher
-{
-public:
-    MessageBoxCatcher()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { sweep(); });
-        m_timer.start();
-    }
-    QStringList texts()
-    {
-        sweep();
-        return m_texts;
-    }
-
-private:
-    void sweep()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (box && box->isVisible()) {
-                m_texts << box->text();
-                box->done(0);
-            }
-        }
-    }
-
-    QTimer m_timer;
-    QStringList m_texts;
-};
+using testsupport::MessageBoxCatcher;
 
 } // namespace previewtest
