@@ -212,7 +212,11 @@ void TCF_Preview7::buildToolBar()
     NumEdit1->setValue(1);
     NumEdit1->setGeometry(61, 19, 34, 24);
     NumEdit1->installEventFilter(this);
-    connect(NumEdit1, &TNumEdit::entered, this, &TCF_Preview7::NumEdit1Enter);
+    // Queued: the first focus arrives while the window is still being shown,
+    // and an error box opened from inside the show would leave the window
+    // hidden with its modal loop still running. The production starts as soon
+    // as the show is over.
+    connect(NumEdit1, &TNumEdit::entered, this, &TCF_Preview7::NumEdit1Enter, Qt::QueuedConnection);
     connect(NumEdit1, &TNumEdit::exited, this, &TCF_Preview7::NumEdit1Exit);
 
     SpeedButton3 = speedButton(

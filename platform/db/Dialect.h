@@ -29,6 +29,14 @@ public:
     // parameters (:NAME) must be kept as they are. Throws DbError naming the
     // construct it cannot translate.
     virtual QString translate(const QString &sql) = 0;
+    // Called before every statement the connection runs, with its text as the
+    // caller wrote it; throwing DbError fails that statement before anything
+    // reaches the database.
+    virtual void beforeStatement(void *nativeHandle, const QString &sql)
+    {
+        (void)nativeHandle;
+        (void)sql;
+    }
     // Oracle stores an empty string as NULL: when true, the driver binds an
     // empty string parameter as NULL.
     virtual bool emptyStringIsNull() const { return false; }

@@ -368,6 +368,8 @@ namespace {
     {
         if (!m_db)
             throw DbError(QStringLiteral("The connection is not open"));
+        if (m_dialect)
+            m_dialect->beforeStatement(m_db, sql);
         const QString text = m_dialect ? m_dialect->translate(sql) : sql;
         Lease lease = this->lease(text);
         sqlite3_stmt *stmt = lease.get();

@@ -5,6 +5,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/hostdb/Accounts.h"
+#include "platform/hostdb/FaultSwitch.h"
 #include "platform/hostdb/HostSession.h"
 #include "platform/hostdb/Sqlite_p.h"
 #include "platform/oracle/Library.h"
@@ -85,11 +86,17 @@ void StandInDialect::attach(void *nativeHandle, const db::ConnectInfo &info)
 
 void StandInDialect::detach(void *nativeHandle)
 {
+    FaultSwitch::instance().connectionClosed(nativeHandle);
     const auto it = m_sessions.find(nativeHandle);
     if (it == m_sessions.end())
         return;
     it->second.host->close();
     m_sessions.erase(it);
+}
+
+void StandInDialect::beforeStatement(void *nativeHandle, const QString &sql)
+{
+    FaultSwitch::instance().beforeStatement(nativeHandle, sql);
 }
 
 QString StandInDialect::translate(const QString &sql)

@@ -32,6 +32,8 @@ public:
     void attach(void *nativeHandle, const db::ConnectInfo &info) override;
     void detach(void *nativeHandle) override;
     QString translate(const QString &sql) override;
+    // Where the fault switch (FaultSwitch) strikes.
+    void beforeStatement(void *nativeHandle, const QString &sql) override;
     bool emptyStringIsNull() const override { return true; }
 
     // SYSDATE of the sessions attached from now on; unset is the local clock.

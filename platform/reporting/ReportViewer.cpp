@@ -207,8 +207,16 @@ void ReportViewer::scrollToBox(const QRectF &box)
 
 void ReportViewer::stopProduction(const QString &status)
 {
+    // A production that failed part-way is not the report: its pages go, so
+    // none of them is shown, searched, exported or printed as if it were.
     m_background.stop();
     m_busy = false;
+    m_production.reset();
+    m_current = 0;
+    m_highlights.clear();
+    m_currentHighlight = -1;
+    m_view->update();
+    emit pageChanged(m_current);
     setStatus(status);
 }
 

@@ -237,7 +237,7 @@ TEST_F(ViewerTest, APaperChangedInThePrintDialogProducesTheScreenPagesAgain)
     EXPECT_EQ(viewer.document()->page(0).paperSize, QSizeF(210, 297));
 }
 
-TEST_F(ViewerTest, AnErrorAfterPageOneStopsTheProductionAndIsReported)
+TEST_F(ViewerTest, AnErrorAfterPageOneStopsTheProductionDropsItsPagesAndIsReported)
 {
     ViewedReport viewed(300);
     viewed.report.detail().setBeforePrint([&viewed] {
@@ -251,7 +251,9 @@ TEST_F(ViewerTest, AnErrorAfterPageOneStopsTheProductionAndIsReported)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("falha na linha 200"));
     EXPECT_FALSE(viewer.isBusy());
-    EXPECT_EQ(viewer.pageCount(), 6) << "pages before the error stay on view";
+    EXPECT_EQ(viewer.pageCount(), 0) << "no page of a half-built report stays on view";
+    EXPECT_EQ(viewer.document(), nullptr);
+    EXPECT_EQ(viewer.currentPage(), 0);
 }
 
 TEST_F(ViewerTest, AReportDestroyedFirstLeavesTheViewerEmpty)
