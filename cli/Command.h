@@ -3,9 +3,11 @@
 // the given streams, returning the process exit status.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
+#include <stdexcept>
 
 class QCoreApplication;
 
@@ -15,6 +17,15 @@ namespace phmap::cli {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailure = 1; // the work failed (database, file)
 inline constexpr int ExitUsage = 2; // the command line was wrong
+
+// A command line a subcommand cannot take; reported with ExitUsage.
+class UsageError : public std::runtime_error
+{
+public:
+    explicit UsageError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    { }
+};
 
 struct Command
 {

@@ -35,14 +35,6 @@ namespace phmap::cli {
 
 namespace {
 
-    class UsageError : public std::runtime_error
-    {
-    public:
-        explicit UsageError(const QString &message)
-            : std::runtime_error(message.toStdString())
-        { }
-    };
-
     // The module-wide objects the window needs, as the module's start-up
     // creates them, released when the command ends.
     class ModuleObjects
@@ -51,7 +43,7 @@ namespace {
         explicit ModuleObjects(const data::ModuleSettings &settings)
             : m_library(std::make_unique<data::TGlobal_Library>(settings))
         {
-            data::FormatSettings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+            data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
             data::Global_Library = m_library.get();
         }
         ~ModuleObjects() { data::Global_Library = nullptr; }

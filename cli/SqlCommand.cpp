@@ -28,14 +28,6 @@ namespace {
     using platform::db::Query;
     using platform::hostdb::Settings;
 
-    class UsageError : public std::runtime_error
-    {
-    public:
-        explicit UsageError(const QString &message)
-            : std::runtime_error(message.toStdString())
-        { }
-    };
-
     // The module's data-type mapping rules (whole numbers of up to 8 digits as
     // small integers, decimals as doubles, dates as time stamps).
     platform::db::MapRules moduleMapRules()

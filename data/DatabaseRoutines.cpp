@@ -126,5 +126,9 @@ void InsereClausulaIn(int32_t chave, const TaggedValue &valor)
 } // namespace data
 
 namespace data {
-FormatSettingsT FormatSettings;
+FormatSettingsT &FormatSettings()
+{
+    static FormatSettingsT settings;
+    return settings;
 }
+} // namespace data

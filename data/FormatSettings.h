@@ -16,6 +16,8 @@ struct FormatSettingsT
     QString dateToStr(const QDate &date) const { return date.toString(shortDateFormat); }
 };
 
-extern FormatSettingsT FormatSettings;
+// A function, not a global object: the module's load hook sets it before the
+// library's own globals are guaranteed to be constructed.
+FormatSettingsT &FormatSettings();
 
 } // namespace data

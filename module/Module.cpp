@@ -72,7 +72,7 @@ void startUp()
     data::Global_Library = new data::TGlobal_Library(data::ModuleSettings::load());
     forms::F_PesquisaGlobal7 = new forms::TF_PesquisaGlobal7();
     forms::F_PesquisaGlobal7Report = new forms::TF_PesquisaGlobal7Report();
-    data::FormatSettings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
 }
 
 void releaseModuleObjects()

@@ -43,7 +43,7 @@ namespace {
 
 NullableDateEdit::NullableDateEdit(QWidget *parent)
     : QWidget(parent)
-    , m_format(data::FormatSettings.shortDateFormat)
+    , m_format(data::FormatSettings().shortDateFormat)
 {
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edit"));

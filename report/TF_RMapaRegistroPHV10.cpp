@@ -358,7 +358,7 @@ QString TF_RMapaRegistroPHV10::lookupStatement(Filter filter) const
         const QDate day = platform::db::dateFromDays(std::floor(cxDateEditDataAbate->days()));
         return sqlText(QStringLiteral("lookup_camara_prefix.sql")) + quotesDoubled(currentCompanyText())
             + sqlText(QStringLiteral("lookup_camara_before_date.sql")) + quote
-            + quotesDoubled(data::FormatSettings.dateToStr(day)) + quote
+            + quotesDoubled(data::FormatSettings().dateToStr(day)) + quote
             + sqlText(QStringLiteral("lookup_camara_suffix.sql"));
     }
     case Filter::Idade:

@@ -49,7 +49,7 @@ namespace {
 
     QString dateTimeText(const QDateTime &value)
     {
-        QString text = data::FormatSettings.dateToStr(value.date());
+        QString text = data::FormatSettings().dateToStr(value.date());
         if (value.time() != QTime(0, 0))
             text += QLatin1Char(' ') + value.time().toString(QStringLiteral("hh:mm:ss"));
         return text;
@@ -70,7 +70,7 @@ QString lookupValueText(const QVariant &value)
     case QMetaType::QDateTime:
         return dateTimeText(value.toDateTime());
     case QMetaType::QDate:
-        return data::FormatSettings.dateToStr(value.toDate());
+        return data::FormatSettings().dateToStr(value.toDate());
     default:
         break;
     }

@@ -51,6 +51,10 @@ struct ResultSet
     int rowCount = 0;
 };
 
+// Prepared statements a driver keeps per connection; on Oracle each one is an
+// open cursor of the session.
+inline constexpr int kStatementCacheSize = 64;
+
 class DriverConnection
 {
 public:

@@ -197,7 +197,6 @@ namespace {
         SQLLEN dataLength = 0;
     };
 
-    constexpr int statementCacheSize = 64;
     constexpr SQLLEN textChunkBytes = 8192;
     constexpr SQLLEN blobChunkBytes = 65536;
     // Above this many characters Oracle wants a long-text bind.
@@ -323,7 +322,7 @@ namespace {
             Statement *raw = owned.get();
             return Lease(raw, std::move(owned));
         }
-        if (m_cache.size() >= statementCacheSize) {
+        if (m_cache.size() >= kStatementCacheSize) {
             auto oldest = m_cache.end();
             for (auto i = m_cache.begin(); i != m_cache.end(); ++i) {
                 if (!i->second->busy && (oldest == m_cache.end() || i->second->lastUse < oldest->second->lastUse))

@@ -72,7 +72,6 @@ SourceType sqliteSourceType(QStringView declaredType)
 
 namespace {
 
-    constexpr int statementCacheSize = 64;
     constexpr int busyTimeoutMs = 5000;
 
     class SqliteConnection final : public DriverConnection
@@ -246,7 +245,7 @@ namespace {
         const QByteArray utf8 = text.toUtf8();
         if (it != m_cache.end())
             return Lease(prepare(utf8, false), nullptr);
-        if (m_cache.size() >= statementCacheSize) {
+        if (m_cache.size() >= kStatementCacheSize) {
             auto oldest = m_cache.end();
             for (auto i = m_cache.begin(); i != m_cache.end(); ++i) {
                 if (!i->second.busy && (oldest == m_cache.end() || i->second.lastUse < oldest->second.lastUse))

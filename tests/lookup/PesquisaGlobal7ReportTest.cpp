@@ -25,7 +25,7 @@ using namespace lookuptest;
 
 namespace {
 
-struct Outcome
+struct ReportOutcome
 {
     std::optional<QStringList> result;
     QString error;
@@ -33,9 +33,9 @@ struct Outcome
 };
 
 // Opens the dialog, runs `body` inside it once it is the active modal window.
-Outcome openWith(TF_PesquisaGlobal7Report &dialog, std::function<void()> body = {})
+ReportOutcome openWith(TF_PesquisaGlobal7Report &dialog, std::function<void()> body = {})
 {
-    Outcome outcome;
+    ReportOutcome outcome;
     ModalScript script(dialog, [&] {
         outcome.shown = true;
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -131,7 +131,7 @@ TEST(PesquisaGlobal7Report, ShowBuildsTheStatementAroundTheLookup)
     QString sql;
     QStringList searchColumns, headers;
     bool ativoShown = false, localizaEnabled = true;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         sql = dialog.sqlText();
         for (int i = 0; i < dialog.ComboBox1->count(); ++i)
             searchColumns << dialog.ComboBox1->itemText(i);
@@ -163,7 +163,7 @@ TEST(PesquisaGlobal7Report, OneRowFoundOnShowIsAcceptedUnticked)
 {
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, singleAgeRow(3));
-    const Outcome o = openWith(dialog);
+    const ReportOutcome o = openWith(dialog);
     EXPECT_FALSE(o.shown); // it closed right after it was shown
     ASSERT_TRUE(o.result.has_value()) << qPrintable(o.error);
     EXPECT_EQ(*o.result, QStringList({ "3" }));
@@ -178,7 +178,7 @@ TEST(PesquisaGlobal7Report, SituationBoxesNeverAcceptARowByThemselves)
     prepare(dialog, destinationLookup());
     QStringList before, both, inactiveOnly;
     bool stillOpen = false;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         before = columnTexts(dialog.cxGrid1, 1);
         QTest::mouseClick(dialog.chkInativos, Qt::LeftButton);
         both = columnTexts(dialog.cxGrid1, 1);
@@ -203,7 +203,7 @@ TEST(PesquisaGlobal7Report, NoSituationTickedAsksForOneAndChangesNothing)
     MessageBoxCatcher catcher;
     QStringList before, after;
     QString sqlBefore, sqlAfter;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         before = columnTexts(dialog.cxGrid1, 1);
         sqlBefore = dialog.sqlText();
         QTest::mouseClick(dialog.chkAtivos, Qt::LeftButton); // now none is ticked
@@ -222,7 +222,7 @@ TEST(PesquisaGlobal7Report, OkWithNoneTickedReturnsAnEmptyList)
 {
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, ageLookup());
-    const Outcome o = openWith(dialog, [&] { QTest::mouseClick(dialog.B_OK, Qt::LeftButton); });
+    const ReportOutcome o = openWith(dialog, [&] { QTest::mouseClick(dialog.B_OK, Qt::LeftButton); });
     ASSERT_TRUE(o.result.has_value()) << qPrintable(o.error);
     EXPECT_TRUE(o.result->isEmpty());
     expectReset(dialog.parametrosPesquisa);
@@ -241,13 +241,14 @@ TEST(PesquisaGlobal7Report, EveryOtherCloseReturnsNothingAndResets)
         { "Cancela menu item", [](TF_PesquisaGlobal7Report &d) { d.Cancela1->trigger(); } },
         { "close box", [](TF_PesquisaGlobal7Report &d) { d.close(); } },
     };
-    for (const auto &[name, close] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto &close = way.second;
         TF_PesquisaGlobal7Report dialog;
         prepare(dialog, ageLookup());
         dialog.parametrosPesquisa.DefaultOperator = 1;
         dialog.parametrosPesquisa.ResultField = 7;
-        const Outcome o = openWith(dialog, [&] { close(dialog); });
+        const ReportOutcome o = openWith(dialog, [&] { close(dialog); });
         EXPECT_TRUE(o.shown);
         EXPECT_FALSE(o.result.has_value());
         EXPECT_TRUE(o.error.isEmpty()) << qPrintable(o.error);
@@ -260,7 +261,7 @@ TEST(PesquisaGlobal7Report, DoubleClickReturnsTheClickedRowWithTheTickedOnes)
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, ageLookup());
     QList<bool> ticked;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         clickTick(dialog.cxGrid1, 3); // Seis dentes
         ticked = ticks(dialog);
         doubleClickCell(dialog.cxGrid1, 1, 2); // Dois dentes
@@ -275,7 +276,7 @@ TEST(PesquisaGlobal7Report, EmptyWordWithContendoLeavesOutNullValues)
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, destinationLookup());
     QStringList all, withA;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         QTest::mouseClick(dialog.chkInativos, Qt::LeftButton); // no activity condition
         all = columnTexts(dialog.cxGrid1, 1);
         replaceText(dialog.Word_Search, QStringLiteral("n"));
@@ -292,7 +293,7 @@ TEST(PesquisaGlobal7Report, QuoteInTheWordIsSearchedAsACharacter)
 {
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, destinationLookup());
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         typeText(dialog.Word_Search, QStringLiteral("d'ouro"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return); // searches; one row is accepted
     });
@@ -308,7 +309,7 @@ TEST(PesquisaGlobal7Report, MaiusculasLeavesAccentedSmallLettersSmall)
     int rowsForSmallAccent = -1;
     bool openAfterIt = false;
     QString sqlForSmallAccent;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         typeText(dialog.Word_Search, QStringLiteral("árabe"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
         rowsForSmallAccent = dialog.cxGrid1->model()->rowCount();
@@ -343,7 +344,7 @@ TEST(PesquisaGlobal7Report, CaseOptionsChangeTheConditionAndWhatIsFound)
         TF_PesquisaGlobal7Report dialog;
         prepare(dialog, destinationLookup());
         int rowsLeftOpen = -1;
-        const Outcome o = openWith(dialog, [&] {
+        const ReportOutcome o = openWith(dialog, [&] {
             QTest::mouseClick(dialog.*c.option, Qt::LeftButton);
             typeText(dialog.Word_Search, QString::fromUtf8(c.word));
             pressKey(Qt::Key_F3); // the window's Localizar
@@ -379,7 +380,7 @@ TEST(PesquisaGlobal7Report, AtivoAnywhereInTheTextShowsTheSituationPanel)
         MessageBoxCatcher catcher;
         bool panelShown = false;
         int rows = -1;
-        const Outcome o = openWith(dialog, [&] {
+        const ReportOutcome o = openWith(dialog, [&] {
             panelShown = !dialog.pnlAtivo->isHidden();
             rows = dialog.cxGrid1->model()->rowCount();
             dialog.reject();
@@ -438,7 +439,7 @@ TEST(PesquisaGlobal7Report, ResultFollowsTheStatementOrderWhateverTheGridShows)
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, ageLookup());
     QStringList shownCodes, tickedInGridOrder;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         clickTitle(dialog.cxGrid1, 2); // sort by description
         shownCodes = columnTexts(dialog.cxGrid1, 1);
         for (int r = 0; r < shownCodes.size(); ++r) {
@@ -537,7 +538,7 @@ TEST(PesquisaGlobal7Report, FailuresResetTheParameters)
         SCOPED_TRACE(c.why);
         TF_PesquisaGlobal7Report dialog;
         prepare(dialog, c.sql, c.multiple);
-        const Outcome o = openWith(dialog, [&] { dialog.reject(); });
+        const ReportOutcome o = openWith(dialog, [&] { dialog.reject(); });
         EXPECT_EQ(o.shown, c.shown);
         EXPECT_FALSE(o.result.has_value());
         EXPECT_FALSE(o.error.isEmpty());
@@ -558,7 +559,7 @@ TEST(PesquisaGlobal7Report, AsManyColumnsAsTheGridHolds)
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, sql);
     int shownColumns = 0;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         for (int c = 0; c < TF_PesquisaGlobal7Report::kGridColumns; ++c)
             shownColumns += dialog.cxGrid1->isColumnHidden(c) ? 0 : 1;
         dialog.reject();
@@ -575,7 +576,7 @@ TEST(PesquisaGlobal7Report, SingleSelectionReturnsTheCurrentRow)
         false);
     bool tickColumnShown = true, selectionPanelShown = true;
     QStringList shownHeaders;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         tickColumnShown = !dialog.cxGrid1->isColumnHidden(0);
         selectionPanelShown = !dialog.pnlMultiplasSelecao->isHidden();
         for (int c = 0; c < TF_PesquisaGlobal7Report::kGridColumns; ++c) {
@@ -600,7 +601,7 @@ TEST(PesquisaGlobal7Report, EnterInTheSearchBoxSearchesAndMovesToTheGrid)
     prepare(dialog, ageLookup());
     QStringList found;
     bool gridHasFocus = false;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         typeText(dialog.Word_Search, QStringLiteral("dentes"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
         found = columnTexts(dialog.cxGrid1, 2);
@@ -620,7 +621,7 @@ TEST(PesquisaGlobal7Report, SelectionButtons)
     prepare(dialog, ageLookup());
     QList<bool> inverted, none, all;
     int currentRow = -1;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         clickTick(dialog.cxGrid1, 1);
         clickCell(dialog.cxGrid1, 3, 2);
         QTest::mouseClick(dialog.b_InverterSelecao, Qt::LeftButton);
@@ -647,7 +648,7 @@ TEST(PesquisaGlobal7Report, ASearchFailingShowsTheErrorAndKeepsTheDialog)
     MessageBoxCatcher catcher;
     int rows = -1;
     bool open = false;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         // A lost connection: the next statement fails.
         data::dbConnection().close();
         QTest::keyClick(dialog.Word_Search, Qt::Key_F3);
@@ -669,7 +670,7 @@ TEST(PesquisaGlobal7Report, SearchesLeaveTheNormalCursor)
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, ageLookup());
     bool normalAfterSeveralRows = false, normalAfterNone = false;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         QTest::keyClick(dialog.Word_Search, Qt::Key_F3); // several rows: the silent end
         normalAfterSeveralRows = cursorIsNormal();
         typeText(dialog.Word_Search, QStringLiteral("zzz"));
@@ -732,7 +733,7 @@ TEST(PesquisaGlobal7Report, AFailedSituationSearchDoesNotStopLaterAutoAccept)
     TF_PesquisaGlobal7Report dialog;
     prepare(dialog, destinationLookup());
     MessageBoxCatcher catcher;
-    const Outcome o = openWith(dialog, [&] {
+    const ReportOutcome o = openWith(dialog, [&] {
         data::dbConnection().close(); // the search of the situation click fails
         QTest::mouseClick(dialog.chkInativos, Qt::LeftButton);
         data::dbConnection().open();

@@ -23,7 +23,7 @@ namespace {
 
 const QString kAges = QStringLiteral("select i.id_idade \"Código\", i.descricao \"Descrição\" from nexor_pec.idade i");
 
-struct Outcome
+struct SingleOutcome
 {
     QVariant result;
     QString error;
@@ -40,9 +40,9 @@ struct Call
     QString orderField;
 };
 
-Outcome openWith(TF_PesquisaGlobal7 &dialog, const Call &call, std::function<void()> body = {})
+SingleOutcome openWith(TF_PesquisaGlobal7 &dialog, const Call &call, std::function<void()> body = {})
 {
-    Outcome outcome;
+    SingleOutcome outcome;
     ModalScript script(dialog, [&] {
         outcome.shown = true;
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -75,7 +75,7 @@ TEST(PesquisaGlobal7, OpenShowsEveryRowWithoutSearching)
     bool searchBoxFocused = false;
     Call call;
     call.defaultOperator = 1;
-    const Outcome o = openWith(dialog, call, [&] {
+    const SingleOutcome o = openWith(dialog, call, [&] {
         sql = dialog.sqlText();
         codes = columnTexts(dialog.DBGrid1, 0);
         for (int i = 0; i < dialog.ComboBox1->count(); ++i)
@@ -116,7 +116,7 @@ TEST(PesquisaGlobal7, ReturnsTheValueWithItsDatabaseType)
         Call call;
         call.sql = c.sql;
         call.resultField = c.resultField;
-        const Outcome o = openWith(dialog, call, [&] { acceptRow(dialog, 1); });
+        const SingleOutcome o = openWith(dialog, call, [&] { acceptRow(dialog, 1); });
         ASSERT_TRUE(o.error.isEmpty()) << qPrintable(o.error);
         EXPECT_EQ(o.result.metaType(), c.expected.metaType()) << o.result.typeName();
         EXPECT_EQ(o.result, c.expected);
@@ -126,7 +126,7 @@ TEST(PesquisaGlobal7, ReturnsTheValueWithItsDatabaseType)
 TEST(PesquisaGlobal7, ASearchFindingOneRowReturnsItAtOnce)
 {
     TF_PesquisaGlobal7 dialog;
-    const Outcome o = openWith(dialog, Call {}, [&] {
+    const SingleOutcome o = openWith(dialog, Call {}, [&] {
         typeText(dialog.Word_Search, QStringLiteral("quatro"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
     });
@@ -142,10 +142,11 @@ TEST(PesquisaGlobal7, CancellingReturnsNull)
         { "Esc", [](TF_PesquisaGlobal7 &d) { QTest::keyClick(d.Word_Search, Qt::Key_Escape); } },
         { "close box", [](TF_PesquisaGlobal7 &d) { d.close(); } },
     };
-    for (const auto &[name, close] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto &close = way.second;
         TF_PesquisaGlobal7 dialog;
-        const Outcome o = openWith(dialog, Call {}, [&] { close(dialog); });
+        const SingleOutcome o = openWith(dialog, Call {}, [&] { close(dialog); });
         EXPECT_TRUE(o.shown);
         EXPECT_TRUE(o.error.isEmpty());
         EXPECT_FALSE(o.result.isValid());
@@ -165,7 +166,7 @@ TEST(PesquisaGlobal7, RowIdIsNeitherShownNorOffered)
         call.defaultField = 1;
         bool rowIdHidden = false, codeShown = false;
         QStringList searchColumns;
-        const Outcome o = openWith(dialog, call, [&] {
+        const SingleOutcome o = openWith(dialog, call, [&] {
             rowIdHidden = dialog.DBGrid1->isColumnHidden(0);
             codeShown = !dialog.DBGrid1->isColumnHidden(1);
             for (int i = 0; i < dialog.ComboBox1->count(); ++i)
@@ -215,7 +216,7 @@ TEST(PesquisaGlobal7, BrowseModeHasNoSearchAndEnterAccepts)
     bool panelHidden = false, localizaHidden = false, gridFocused = false;
     QString sqlBefore, sqlAfterF3;
     MessageBoxCatcher catcher;
-    const Outcome o = openWith(dialog, call, [&] {
+    const SingleOutcome o = openWith(dialog, call, [&] {
         panelHidden = dialog.Panel1->isHidden();
         localizaHidden = dialog.B_Localiza->isHidden();
         gridFocused = dialog.DBGrid1->hasFocus();
@@ -236,7 +237,7 @@ TEST(PesquisaGlobal7, BrowseModeHasNoSearchAndEnterAccepts)
 TEST(PesquisaGlobal7, DoubleClickReturnsTheClickedRow)
 {
     TF_PesquisaGlobal7 dialog;
-    const Outcome o = openWith(dialog, Call {}, [&] { doubleClickCell(dialog.DBGrid1, 4, 1); });
+    const SingleOutcome o = openWith(dialog, Call {}, [&] { doubleClickCell(dialog.DBGrid1, 4, 1); });
     EXPECT_EQ(o.result, QVariant(qlonglong(5)));
 }
 
@@ -268,7 +269,7 @@ TEST(PesquisaGlobal7, OpenErrorsReachTheCallerWithoutTheDialog)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         TF_PesquisaGlobal7 dialog;
-        const Outcome o = openWith(dialog, c.call, [&] { dialog.reject(); });
+        const SingleOutcome o = openWith(dialog, c.call, [&] { dialog.reject(); });
         EXPECT_FALSE(o.shown);
         EXPECT_FALSE(o.error.isEmpty());
         EXPECT_TRUE(cursorIsNormal());
@@ -281,8 +282,9 @@ TEST(PesquisaGlobal7, FailingSearchOrSortShowsTheErrorAndKeepsTheDialog)
         { "search", [](TF_PesquisaGlobal7 &) { pressKey(Qt::Key_F3); } },
         { "title click", [](TF_PesquisaGlobal7 &d) { clickTitle(d.DBGrid1, 1); } },
     };
-    for (const auto &[name, act] : actions) {
-        SCOPED_TRACE(name);
+    for (const auto &action : actions) {
+        SCOPED_TRACE(action.first);
+        const auto &act = action.second;
         TF_PesquisaGlobal7 dialog;
         MessageBoxCatcher catcher;
         int rows = -1;

@@ -11,7 +11,7 @@ using namespace oracle_test;
 
 namespace {
 
-struct Case
+struct FunctionCase
 {
     const char *expression;
     const char *result; // the single value as TestDb prints it
@@ -29,7 +29,7 @@ protected:
         db.session().groupChar = QLatin1Char('.');
     }
 
-    void check(const Case *cases, size_t n)
+    void check(const FunctionCase *cases, size_t n)
     {
         for (size_t i = 0; i < n; ++i) {
             const QString sql = QStringLiteral("SELECT %1 R FROM DUAL").arg(QString::fromUtf8(cases[i].expression));
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(OracleFunctions, TextFunctions)
 {
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         { "SUBSTR('abcdef', 0, 3)", "abc" }, // position 0 counts as 1
         { "SUBSTR('abcdef', 1, 3)", "abc" },
         { "SUBSTR('abcdef', 3)", "cdef" },
@@ -104,7 +104,7 @@ TEST_F(OracleFunctions, TextFunctions)
 
 TEST_F(OracleFunctions, DecodeAndCase)
 {
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         { "DECODE(NULL, NULL, 'match', 'no')", "match" }, // a NULL matches a NULL
         { "DECODE(2, 1, 'a', 2, 'b')", "b" },
         { "DECODE(3, 1, 'a', 2, 'b')", "NULL" },
@@ -125,7 +125,7 @@ TEST_F(OracleFunctions, DecodeAndCase)
 
 TEST_F(OracleFunctions, NumbersAndConversions)
 {
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         { "TO_CHAR(5, '00')", " 05" }, { "TO_CHAR(12, '0000')", " 0012" }, { "TO_CHAR(0.5)", ".5" },
         { "TO_CHAR(-0.25)", "-.25" }, { "TO_CHAR(120.50)", "120.5" }, { "TO_CHAR('abc')", "abc" },
         { "TO_CHAR(NULL)", "NULL" }, { "TO_CHAR(1234.5, '9G999D99')", " 1,234.50" }, { "TO_NUMBER('12.5') * 2", "25" },
@@ -143,7 +143,7 @@ TEST_F(OracleFunctions, NumbersAndConversions)
 
 TEST_F(OracleFunctions, DatesUnderDefaultNls)
 {
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         { "SYSDATE", "2025-12-16 14:05:09" },
         { "TO_CHAR(SYSDATE)", "16-DEC-25" },
         { "TRUNC(SYSDATE)", "2025-12-16 00:00:00" },
@@ -179,7 +179,7 @@ TEST_F(OracleFunctions, DatesUnderDefaultNls)
 TEST_F(OracleFunctions, DatesAndNumbersUnderBrazilianNls)
 {
     brazilian();
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         { "TO_CHAR(SYSDATE)", "16/12/2025" },
         { "TO_DATE('16/12/2025')", "2025-12-16 00:00:00" },
         { "TO_DATE(SYSDATE)", "2025-12-16 00:00:00" }, // through the text: the time is lost
@@ -196,7 +196,7 @@ TEST_F(OracleFunctions, DatesAndNumbersUnderBrazilianNls)
 
 TEST_F(OracleFunctions, ErrorsAsOracleRaisesThem)
 {
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         { "TO_NUMBER('abc')", "ORA-01722: invalid number" },
         { "'abc' + 1", "ORA-01722: invalid number" },
         { "1 / 0", "ORA-01476: divisor is equal to zero" },

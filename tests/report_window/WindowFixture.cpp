@@ -124,7 +124,7 @@ QString Plant::settingsFor(const QString &databasePath, const QString &name) con
 void WindowTestBase::SetUp()
 {
     plant = std::make_unique<Plant>();
-    data::FormatSettings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
     library = std::make_unique<data::TGlobal_Library>(data::ModuleSettings::fromFile(plant->settingsPath()));
     data::Global_Library = library.get();
     QFile file(plant->settingsPath());
