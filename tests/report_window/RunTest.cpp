@@ -203,5 +203,25 @@ namespace {
         EXPECT_EQ(window->report().Q_Relatorio().recordCount(), 8);
     }
 
+    TEST_F(ReportRun, AThousandLotsInOneMemoAreAllWrittenAndTheMapPrints)
+    {
+        QStringList lots;
+        for (int lot = 1000; lot >= 1; --lot) // out of order: the list keeps the memo's order
+            lots << QString::number(lot);
+        window->edtLote->setPlainText(lots.join(QLatin1Char('\n')));
+        std::shared_ptr<platform::reporting::Document> pages;
+        window->setPrintOutput([&](platform::reporting::Report &report) { pages = report.produce(); });
+        {
+            MessageBoxCatcher boxes;
+            QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+            EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        }
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(clausulaIn(4), lots);
+        EXPECT_EQ(window->state().filtrarLote, 1);
+        EXPECT_EQ(window->state().listaLoteFiltro, lots.join(QStringLiteral(", ")));
+        EXPECT_EQ(window->report().Q_Relatorio().recordCount(), 8); // every half of lots 1, 2 and 3
+    }
+
 } // namespace
 } // namespace windowtest

@@ -23,9 +23,6 @@ namespace windowtest {
 
 namespace {
 
-    const QString kPassword = QStringLiteral("s3cret-Pass");
-    const QString kRolePassword = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
-
     // One slaughter day (05/03/2024) on line 1 of company 1: four animals in
     // three lots, read in three chambers, each here for a reason given beside it.
     const char *const kPlantSql = R"SQL(

@@ -31,6 +31,8 @@ namespace windowtest {
 
 inline const QDate kDay(2024, 3, 5); // the plant's slaughter day
 inline const QString kUser = QStringLiteral("TESTER");
+inline const QString kPassword = QStringLiteral("s3cret-Pass");
+inline const QString kRolePassword = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
 
 // The database file and its settings file (0600), with the plant's rows.
 class Plant
