@@ -125,6 +125,19 @@ bool printed(const char *what, const RunResult &r)
     return r.errors.isEmpty() && r.pages > 0;
 }
 
+// The report window on the demo's main line and day, shown as a user opens it.
+std::unique_ptr<report::TF_RMapaRegistroPHV10> openWindow()
+{
+    auto window = std::make_unique<report::TF_RMapaRegistroPHV10>();
+    window->ensureCreated();
+    window->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        throw std::runtime_error("the report window did not show");
+    window->setKeyValueLinha(platform::hostdb::kDemoMainLine);
+    return window;
+}
+
 int intOption(const QStringList &args, const QString &name, int fallback)
 {
     const int at = int(args.indexOf(name));
@@ -162,13 +175,7 @@ int main(int argc, char **argv)
         auto dialog = std::make_unique<forms::TF_PesquisaGlobal7Report>();
         forms::F_PesquisaGlobal7Report = dialog.get();
 
-        auto window = std::make_unique<report::TF_RMapaRegistroPHV10>();
-        window->ensureCreated();
-        window->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            throw std::runtime_error("the report window did not show");
-        window->setKeyValueLinha(platform::hostdb::kDemoMainLine);
+        auto window = openWindow();
 
         // 1. Consecutive runs.
         Memory tenth;
@@ -215,13 +222,7 @@ int main(int argc, char **argv)
         window.reset();
         const QString big = createDay(dir, QStringLiteral("big.db"), bigAnimals);
         connectTo(*library, big);
-        window = std::make_unique<report::TF_RMapaRegistroPHV10>();
-        window->ensureCreated();
-        window->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            throw std::runtime_error("the report window did not show");
-        window->setKeyValueLinha(platform::hostdb::kDemoMainLine);
+        window = openWindow();
         ok = printed(qPrintable(QStringLiteral("day of %1 animals").arg(bigAnimals)), printOnce(*window)) && ok;
         const Memory m = memoryNow();
         std::printf("after the big day: heap %.1f MB, resident %.1f MB\n", m.heapMb, m.residentMb);

@@ -90,13 +90,7 @@ namespace {
         // and the legend.
         std::unique_ptr<TF_RMapaRegistroPHV10> openWindow()
         {
-            auto w = std::make_unique<TF_RMapaRegistroPHV10>();
-            w->ensureCreated();
-            w->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
-            w->report().setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(8, 0)); });
-            w->show();
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            auto w = openReportWindow();
             w->edtDestinos->setPlainText(QStringLiteral("UE\nMI"));
             w->edtLote->setPlainText(QStringLiteral("1\n2"));
             w->edtCamara->setPlainText(QStringLiteral("101\n102"));

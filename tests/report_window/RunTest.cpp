@@ -34,13 +34,8 @@ namespace {
         void SetUp() override
         {
             WindowTestBase::SetUp();
-            window = std::make_unique<TF_RMapaRegistroPHV10>();
-            window->ensureCreated();
-            window->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
-            window->report().setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(8, 0)); });
-            window->show();
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            window = openReportWindow();
+            ASSERT_TRUE(window->isActiveWindow());
         }
         void TearDown() override
         {

@@ -137,11 +137,8 @@ namespace {
 
             // Back on line; a run that fails, then one that prints.
             library->applySettingsAndOpen(data::SettingsText(settingsText()));
-            report::TF_RMapaRegistroPHV10 window;
-            window.ensureCreated();
-            window.setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            const std::unique_ptr<report::TF_RMapaRegistroPHV10> owned = openReportWindow();
+            report::TF_RMapaRegistroPHV10 &window = *owned;
             window.setPrintOutput([&](platform::reporting::Report &report) {
                 const std::shared_ptr<platform::reporting::Document> doc = report.produce();
                 dump = platform::reporting::TextDump::document(*doc);

@@ -11,6 +11,8 @@
 #include "platform/hostdb/Database.h"
 #include "platform/hostdb/Settings.h"
 #include "platform/hostdb/Sqlite_p.h"
+#include "report/MapaReport.h"
+#include "report/TF_RMapaRegistroPHV10.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -159,6 +161,18 @@ void WindowTestBase::exec(const QString &oracleSql) const
     platform::db::Query q(library->DBXConnection);
     q.setSql(oracleSql);
     q.execute();
+}
+
+std::unique_ptr<report::TF_RMapaRegistroPHV10> openReportWindow()
+{
+    auto window = std::make_unique<report::TF_RMapaRegistroPHV10>();
+    window->ensureCreated();
+    window->setLocalClock([] { return QDateTime(kDay, QTime(14, 0)); });
+    window->report().setClock([] { return QDateTime(QDate(2024, 3, 6), QTime(8, 0)); });
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return window;
 }
 
 WhenModal::WhenModal(std::function<QWidget *()> window, std::function<void(QWidget *)> action, int timeoutMs)

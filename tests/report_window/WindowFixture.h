@@ -20,6 +20,9 @@
 #include "forms/lookup/TF_PesquisaGlobal7Report.h"
 
 class QWidget;
+namespace report {
+class TF_RMapaRegistroPHV10;
+}
 
 // Readable texts in the failure messages of GoogleTest.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -67,6 +70,11 @@ protected:
     std::unique_ptr<data::TGlobal_Library> library;
     std::unique_ptr<forms::TF_PesquisaGlobal7Report> dialog;
 };
+
+// A report window as the run tests use it: created, today pinned to the
+// plant's day at 14:00 and the footer's print time to 06/03/2024 08:00,
+// shown and active (a test failure when it does not become active).
+std::unique_ptr<report::TF_RMapaRegistroPHV10> openReportWindow();
 
 // Runs `action` once `window` is the visible modal window, from the event
 // loop of whatever modal call is running; gives up after `timeoutMs`.
