@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include "platform/db/Error.h"
+#include "platform/hostdb/FaultSwitch.h"
 #include "platform/hostdb/StandInDialect.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,48 @@ TEST_F(StandIn, EmptyStringBindsAsNull)
     auto c = openModuleConnection(db.path());
     insertList(*c, 3, QString(QLatin1String("")));
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM NEXOR.CLAUSULA_IN WHERE CARACTER IS NULL")).toInt(), 1);
+}
+
+// The fault switch that the window's fault tests stand on: counting across
+// connections, one failure, a drop that holds for its connection alone until
+// it is reopened, and an idle switch that keeps nothing.
+TEST_F(StandIn, TheFaultSwitchFailsTheNthStatementOrDropsItsConnectionOnly)
+{
+    using platform::hostdb::FaultSwitch;
+    FaultSwitch &faults = FaultSwitch::instance();
+    const QString one = QStringLiteral("SELECT 1 FROM DUAL");
+    auto a = openModuleConnection(db.path());
+    auto b = openModuleConnection(db.path());
+    const auto runs = [&](Connection &c) {
+        try {
+            value(c, one);
+            return QString();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+    };
+
+    value(*a, one);
+    EXPECT_EQ(faults.statementsSeen(), 0) << "idle, it keeps nothing";
+
+    faults.arm(FaultSwitch::Kind::FailStatement, 3, QStringLiteral("ORA-01089: falha"));
+    EXPECT_EQ(runs(*a), QString());
+    EXPECT_EQ(runs(*b), QString());
+    EXPECT_EQ(runs(*a), QStringLiteral("ORA-01089: falha")) << "the third statement, whatever its connection";
+    EXPECT_TRUE(faults.fired());
+    EXPECT_EQ(runs(*a), QString()) << "once";
+    EXPECT_EQ(faults.statements(), QStringList(4, one));
+
+    faults.arm(FaultSwitch::Kind::DropConnection, 1);
+    EXPECT_EQ(runs(*b), QStringLiteral("ORA-03113: end-of-file on communication channel"));
+    EXPECT_EQ(runs(*b), QStringLiteral("ORA-03114: not connected to ORACLE"));
+    EXPECT_EQ(runs(*a), QString()) << "the other connection lives";
+    faults.reset();
+    EXPECT_EQ(runs(*b), QStringLiteral("ORA-03114: not connected to ORACLE")) << "lost until reopened";
+    b->close();
+    b->open();
+    EXPECT_EQ(runs(*b), QString());
+    EXPECT_EQ(faults.statementsSeen(), 0);
 }
 
 } // namespace
