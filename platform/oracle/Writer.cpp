@@ -1045,13 +1045,13 @@ namespace {
             if (e.distinct && info.kind != FunctionKind::Aggregate)
                 fail(e.pos, QStringLiteral("ORA-30482: DISTINCT option not allowed for this function"));
             if (info.kind == FunctionKind::Analytic && !e.over)
-                fail(e.pos, QStringLiteral("ORA-30484: missing window specification for this function"));
+                fail(e.pos, QStringLiteral("ORA-30484: missing OVER clause for this function"));
             if (info.kind == FunctionKind::Scalar && e.over)
                 fail(e.pos, QStringLiteral("ORA-30483: window functions are not allowed here"));
             if (e.over && e.distinct)
                 fail(e.pos, unimplemented(QStringLiteral("DISTINCT in analytic functions")));
             if (info.needsOrder && e.over->orderBy.empty())
-                fail(e.pos, QStringLiteral("ORA-30485: missing ORDER BY expression in the window specification"));
+                fail(e.pos, QStringLiteral("ORA-30485: missing ORDER BY expression in the OVER clause"));
             m_out += QLatin1String(info.name) + QLatin1Char('(');
             if (e.distinct)
                 m_out += QStringLiteral("DISTINCT ");

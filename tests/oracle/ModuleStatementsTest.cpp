@@ -1,5 +1,5 @@
-// The module's own Oracle statements, verbatim (tests/oracle/sql and the
-// lookup texts), on a hand-made plant: session set-up, production lines,
+// The module's own Oracle statements, verbatim (report/sql, the host's
+// original report text and the lookup texts), on a hand-made plant: session set-up, production lines,
 // lookups with the dialogs' search wrapping, report, totals, anomalies and
 // legend. Expected rows are worked out by hand from Oracle's semantics; the
 // stored packages are small test doubles with fixed answers.
@@ -7,7 +7,6 @@
 #include "platform/db/Error.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace oracle_test;
@@ -16,10 +15,7 @@ namespace {
 
 QString sqlFile(const char *name)
 {
-    QFile f(QStringLiteral(ORACLE_TEST_SQL_DIR "/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("missing statement file ") + name);
-    return QString::fromUtf8(f.readAll());
+    return moduleStatement(QLatin1String(name));
 }
 
 // What the lookup dialogs send around a lookup statement.

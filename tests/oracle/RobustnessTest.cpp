@@ -5,9 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/oracle/Tokenizer.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -78,12 +76,8 @@ TEST(Robustness, MutatedModuleStatements)
     createGeneralSchema(db);
     QRandomGenerator rng(2025);
     int translated = 0, refused = 0;
-    const QStringList files = QDir(QStringLiteral(ORACLE_TEST_SQL_DIR)).entryList({ QStringLiteral("*.sql") });
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString &name : files) {
-        QFile f(QStringLiteral(ORACLE_TEST_SQL_DIR "/") + name);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString sql = QString::fromUtf8(f.readAll());
+    for (const QString &name : moduleStatementNames()) {
+        const QString sql = moduleStatement(name);
         std::vector<QString> tokens;
         for (const platform::oracle::Token &t : platform::oracle::tokenize(sql))
             tokens.push_back(t.text(sql).toString());

@@ -4,9 +4,11 @@
 #include "platform/db/Error.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <stdexcept>
 
 namespace oracle_test {
@@ -231,6 +233,22 @@ INSERT INTO NEXOR_PEC__IDADE VALUES (1, '0-12 meses', 10), (2, '12-24 meses', 20
 CREATE TABLE NEXOR_PEC__FAIXA (FAIXA NUMBER(3) PRIMARY KEY, NOME VARCHAR2(20));
 INSERT INTO NEXOR_PEC__FAIXA VALUES (10, 'jovem');
 )"));
+}
+
+QString moduleStatement(const QString &name)
+{
+    const QString dir = name == QLatin1String("relatorio.sql") ? QStringLiteral(ORACLE_TEST_SQL_DIR)
+                                                               : QStringLiteral(REPORT_SQL_DIR);
+    QFile f(dir + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing statement file " + name.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+QStringList moduleStatementNames()
+{
+    return { QStringLiteral("relatorio.sql"), QStringLiteral("total.sql"), QStringLiteral("anomalias.sql"),
+        QStringLiteral("legenda.sql"), QStringLiteral("linha_producao.sql") };
 }
 
 } // namespace oracle_test

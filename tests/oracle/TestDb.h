@@ -76,6 +76,12 @@ private:
     platform::oracle::Translator m_translator;
 };
 
+// The module's statements as it sends them: the report's own files, except
+// relatorio.sql, the host's original report text (before the report's weight
+// mend), kept with this suite. Throws when the file is missing.
+QString moduleStatement(const QString &name);
+QStringList moduleStatementNames();
+
 // Fixture tables of the storage contract (flattened names, Oracle types,
 // DATE as ISO text) shared by the suites.
 void createGeneralSchema(TestDb &db);
