@@ -1,10 +1,25 @@
 // The module's outer surface: start-up at load, the C exports with their
-// error channel, and the release order of LibExit.
+// error channel, and the release order of LibExit and of the unload.
 //
 // States: loaded (data module and dialogs exist, connection closed)
 //   -> connected (DBSyncXE) -> released (LibExit) -> unloaded.
+// A load without a display stays "waiting": every export first retries the
+// start-up (requireStarted) and fails with the reason while it cannot run.
 // Every export catches at its boundary: no C++ exception crosses the C ABI;
 // the failure's text is kept for PhmapLastError().
+//
+// Invariants of the unload (phmapUnload), which runs either inside the host's
+// dlclose or after the whole C++ run time has ended at process exit:
+//  1. Nothing the unload touches has a static destructor: the module's state
+//     lives on the heap behind bare pointers, so the run time cannot have
+//     destroyed it first.
+//  2. Nothing that outlives the library may keep a pointer into it: post
+//     routines are removed, windows and dialogs deleted, and the application
+//     object the module created is deleted, so the next load starts afresh.
+//  3. At process exit nothing is released: Qt's own globals are gone by then
+//     and the system reclaims the memory.
+//  4. If the host's own application object ends first, its post routine
+//     releases the windows and the module objects while Qt still stands.
 #define PHMAP_BUILDING
 #include "module/phmap.h"
 
@@ -15,31 +30,75 @@
 #include "forms/lookup/TF_PesquisaGlobal7.h"
 #include "forms/lookup/TF_PesquisaGlobal7Report.h"
 #include "mapping/MapeamentoDadosParaJSON.h"
+#include "module/DisplayProbe.h"
 #include "platform/db/Error.h"
+#include "platform/reporting/Fonts.h"
 #include "report/ReportEntry.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <semaphore.h>
+extern "C" int __cxa_atexit(void (*function)(void *), void *argument, void *dso);
+#endif
 
 namespace {
 
-std::string g_lastError;
-QString g_startupError;
-QApplication *g_ownApplication = nullptr; // created by us when the host has none; never deleted (see phmapUnload)
+struct ModuleState
+{
+    std::string lastError;
+    QString startupError;
+    bool waitingForDisplay = false;
+    bool applicationEnded = false;
+    // Created by us when the host has none; deleted when the library is
+    // unloaded, never at process exit. Qt keeps references to argc and argv
+    // for the application's whole life, so they live here with it.
+    std::unique_ptr<QApplication> ownApplication;
+    int argc = 1;
+    char name[6] = "phmap";
+    char *argv[2] = { name, nullptr };
+};
+
+ModuleState *g_state = nullptr;
+
+#if !defined(_WIN32)
+// Posted by the C library among the process's exit handlers, which all run
+// before the loader unloads what is still loaded: at unload time a posted
+// witness means the process is exiting, an unposted one a dlclose. The
+// semaphore and the handler (the C library's own sem_post) outlive this
+// library on purpose: the handler cannot be withdrawn once registered.
+sem_t *g_exitWitness = nullptr;
+
+bool processIsExiting()
+{
+    int value = 0;
+    return g_exitWitness && sem_getvalue(g_exitWitness, &value) == 0 && value > 0;
+}
+#endif
 
 void setError(const QString &message)
 {
-    g_lastError = message.toStdString();
+    g_state->lastError = message.toStdString();
 }
 
 // Runs an export's body and routes every failure to the error channel.
+void load();
+
 template<typename Body>
 void guarded(Body &&body)
 {
-    g_lastError.clear();
+    if (!g_state)
+        load(); // first export on Windows (see DllMain)
+    if (!g_state)
+        return; // out of memory at the load: PhmapLastError says so
+    g_state->lastError.clear();
     try {
         body();
     } catch (const platform::db::DbError &e) {
@@ -49,30 +108,6 @@ void guarded(Body &&body)
     } catch (...) {
         setError(QStringLiteral("Erro desconhecido no módulo."));
     }
-}
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance()) {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            throw std::runtime_error("O programa hospedeiro criou um QCoreApplication sem interface gráfica.");
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "phmap";
-    static char *argv[] = { name, nullptr };
-    g_ownApplication = new QApplication(argc, argv);
-    // The module's windows decide their own lifetime (LibExit, unload).
-    QApplication::setQuitOnLastWindowClosed(false);
-}
-
-void startUp()
-{
-    ensureApplication();
-    data::Global_Library = new data::TGlobal_Library(data::ModuleSettings::load());
-    forms::F_PesquisaGlobal7 = new forms::TF_PesquisaGlobal7();
-    forms::F_PesquisaGlobal7Report = new forms::TF_PesquisaGlobal7Report();
-    data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
 }
 
 void releaseModuleObjects()
@@ -85,43 +120,127 @@ void releaseModuleObjects()
     data::Global_Library = nullptr;
 }
 
+// The host's application object is ending: the windows and dialogs cannot
+// outlive it.
+void releaseAtApplicationEnd()
+{
+    report::releaseWindows();
+    releaseModuleObjects();
+    if (g_state)
+        g_state->applicationEnded = true;
+}
+
+// False (and the reason kept) when no window can be shown in this process.
+bool ensureApplication()
+{
+    if (QCoreApplication::instance()) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw std::runtime_error("O programa hospedeiro criou um QCoreApplication sem interface gráfica.");
+        return true;
+    }
+    const QString reason = module::displayUnavailableReason();
+    if (!reason.isEmpty()) {
+        g_state->waitingForDisplay = true;
+        g_state->startupError = QStringLiteral("Nenhuma tela disponível para as janelas do módulo: %1.").arg(reason);
+        return false;
+    }
+    g_state->ownApplication = std::make_unique<QApplication>(g_state->argc, g_state->argv);
+    // The module's windows decide their own lifetime (LibExit, unload).
+    QApplication::setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+void startUp()
+{
+    g_state->waitingForDisplay = false;
+    g_state->startupError.clear();
+    if (!ensureApplication())
+        return;
+    qAddPostRoutine(releaseAtApplicationEnd);
+    data::Global_Library = new data::TGlobal_Library(data::ModuleSettings::load());
+    forms::F_PesquisaGlobal7 = new forms::TF_PesquisaGlobal7();
+    forms::F_PesquisaGlobal7Report = new forms::TF_PesquisaGlobal7Report();
+    data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
+}
+
 void requireStarted()
 {
-    if (!g_startupError.isEmpty())
-        throw std::runtime_error(("O módulo não foi iniciado: " + g_startupError).toStdString());
+    if (g_state->waitingForDisplay)
+        startUp(); // a display may have come up since the load
+    if (!g_state->startupError.isEmpty()) {
+        if (g_state->waitingForDisplay)
+            throw std::runtime_error(g_state->startupError.toStdString());
+        throw std::runtime_error(("O módulo não foi iniciado: " + g_state->startupError).toStdString());
+    }
+    if (g_state->applicationEnded)
+        throw std::runtime_error("A aplicação do programa hospedeiro já foi encerrada.");
     if (!data::Global_Library)
         throw std::runtime_error("O módulo já foi liberado (LibExit).");
 }
 
-__attribute__((constructor)) void phmapLoad()
+void load()
 {
-    // Units' initialisation first: the field-mapping registry.
     try {
+        g_state = new ModuleState;
+        // Units' initialisation first: the field-mapping registry.
         mapping::buildRegistry();
         startUp();
     } catch (const std::exception &e) {
-        g_startupError = QString::fromUtf8(e.what());
+        if (g_state)
+            g_state->startupError = QString::fromUtf8(e.what());
     } catch (...) {
-        g_startupError = QStringLiteral("falha desconhecida na carga");
+        if (g_state)
+            g_state->startupError = QStringLiteral("falha desconhecida na carga");
     }
 }
 
-__attribute__((destructor)) void phmapUnload()
+void unload()
 {
+    if (!g_state)
+        return;
     try {
+        qRemovePostRoutine(releaseAtApplicationEnd);
         report::releaseWindows();
         releaseModuleObjects();
-        // The registry's lists are static storage of the library and are
-        // released by its own destructors at this same unload; releasing them
-        // here as well would race those destructors when the loader keeps the
-        // library until process exit.
-        // The application object we created is left to the process: the
-        // loader often keeps the library until exit, when Qt's own globals
-        // are already gone and deleting it would crash the host's exit.
+        platform::reporting::fonts::releaseCaches();
+        delete g_state;
+        g_state = nullptr;
     } catch (...) {
         // Nothing may escape while the loader unloads the library.
     }
 }
+
+#if defined(_WIN32)
+
+// Windows runs a library's attach and detach under the loader lock, where Qt
+// must not start (it loads its platform plug-in): the start-up waits for the
+// first export (guarded). A detach with a reserved pointer is the process
+// ending: nothing is released then (invariant 3).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr)
+        unload();
+    return TRUE;
+}
+
+#else
+
+__attribute__((constructor)) void phmapLoad()
+{
+    g_exitWitness = new (std::nothrow) sem_t;
+    if (g_exitWitness && sem_init(g_exitWitness, 0, 0) == 0)
+        // Through void (*)(): the C library calls it with the one pointer it takes.
+        __cxa_atexit(reinterpret_cast<void (*)(void *)>(reinterpret_cast<void (*)()>(&sem_post)), g_exitWitness, nullptr);
+    load();
+}
+
+__attribute__((destructor)) void phmapUnload()
+{
+    if (!processIsExiting())
+        unload();
+}
+
+#endif
 
 } // namespace
 
@@ -131,7 +250,6 @@ PHMAP_API void PHMAP_CALL DBSyncXE(int32_t, int32_t, const char *settings)
 {
     guarded([&] {
         requireStarted();
-        ensureApplication();
         data::Global_Library->applySettingsAndOpen(data::SettingsText::fromAnsi(settings));
     });
 }
@@ -161,7 +279,7 @@ PHMAP_API void PHMAP_CALL LibExit(void)
 
 PHMAP_API const char *PHMAP_CALL PhmapLastError(void)
 {
-    return g_lastError.c_str();
+    return g_state ? g_state->lastError.c_str() : "O módulo não pôde ser carregado (memória insuficiente).";
 }
 
 PHMAP_API void PHMAP_CALL PhmapRunEventLoop(void)

@@ -14,7 +14,9 @@
 #if defined(_WIN32)
 #  define PHMAP_CALL __stdcall
 #  if defined(PHMAP_BUILDING)
-#    define PHMAP_API __declspec(dllexport)
+     /* phmap.def exports the plain names; dllexport would add the names
+        __stdcall decorates (DBSyncXE@12) beside them. */
+#    define PHMAP_API
 #  else
 #    define PHMAP_API __declspec(dllimport)
 #  endif

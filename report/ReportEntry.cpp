@@ -4,6 +4,7 @@
 
 #include "report/TF_RMapaRegistroPHV10.h"
 
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -11,8 +12,12 @@ namespace report {
 
 namespace {
 
-    // Owned by the module, as by the host's application object.
-    std::vector<std::unique_ptr<TF_RMapaRegistroPHV10>> g_modeless;
+    // Owned by the module until releaseWindows(). Deliberately a bare pointer:
+    // a list with a static destructor would be destroyed by the C++ run time
+    // at process exit and then walked again by the module's unload hook. The
+    // pointers are guarded because a host that owns the application object
+    // may have had Qt delete the windows already.
+    std::vector<QPointer<TF_RMapaRegistroPHV10>> *g_modeless = nullptr;
     int g_alive = 0;
     std::function<QDateTime()> g_localClock;
 
@@ -40,23 +45,33 @@ void Ex_F_RMapaRegistroPHV10(bool modal)
     F_RMapaRegistroPHV10 = window.get();
     // A window whose clock check fails to run is released here, shown or not.
     window->MostraJanela(modal);
-    if (!modal)
-        g_modeless.push_back(std::move(window));
+    if (!modal) {
+        if (!g_modeless)
+            g_modeless = new std::vector<QPointer<TF_RMapaRegistroPHV10>>;
+        g_modeless->emplace_back(window.release());
+    }
 }
 
 void releaseWindows()
 {
-    // Last in, first out; a window's destructor may touch the list no more.
-    std::vector<std::unique_ptr<TF_RMapaRegistroPHV10>> windows;
-    windows.swap(g_modeless);
-    while (!windows.empty())
-        windows.pop_back();
+    // Detached first: a window's destructor may touch the list no more.
+    std::unique_ptr<std::vector<QPointer<TF_RMapaRegistroPHV10>>> windows(g_modeless);
+    g_modeless = nullptr;
+    if (!windows)
+        return;
+    // Last in, first out.
+    while (!windows->empty()) {
+        delete windows->back().data();
+        windows->pop_back();
+    }
 }
 
 bool hasVisibleWindows()
 {
-    for (const auto &w : g_modeless) {
-        if (w->isVisible())
+    if (!g_modeless)
+        return false;
+    for (const auto &w : *g_modeless) {
+        if (w && w->isVisible())
             return true;
     }
     return false;

@@ -46,36 +46,46 @@ namespace {
 
     using MetricsCache = std::vector<std::unique_ptr<CachedMetrics>>;
 
-    MetricsCache &metricsCache()
-    {
-        static MetricsCache cache;
-        return cache;
-    }
+    // A bare pointer, not a static object: the cache must be emptied while the
+    // application object lives (post routine, releaseCaches()), and a library
+    // that is unloaded must not leave a static destructor racing that release.
+    MetricsCache *g_metricsCache = nullptr;
 
     // Fonts must go before the application object: emptied by a post routine,
     // which the application's destructor runs first.
     void clearMetricsCache()
     {
-        metricsCache().clear();
+        delete g_metricsCache;
+        g_metricsCache = nullptr;
     }
 
     // A layout uses a handful of fonts; a short list beats hashing family names
     // for every measured text.
     CachedMetrics &metricsFor(const FontSpec &face)
     {
-        MetricsCache &cache = metricsCache();
+        if (!g_metricsCache) {
+            g_metricsCache = new MetricsCache;
+            qAddPostRoutine(clearMetricsCache);
+        }
+        MetricsCache &cache = *g_metricsCache;
         for (const auto &entry : cache) {
             if (entry->face == face)
                 return *entry;
         }
         ensureSubstitutes();
-        if (cache.empty())
-            qAddPostRoutine(clearMetricsCache);
         cache.push_back(std::make_unique<CachedMetrics>(face, toQFont(face)));
         return *cache.back();
     }
 
 } // namespace
+
+void releaseCaches()
+{
+    if (!g_metricsCache)
+        return;
+    qRemovePostRoutine(clearMetricsCache);
+    clearMetricsCache();
+}
 
 void ensureSubstitutes()
 {

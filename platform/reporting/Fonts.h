@@ -30,6 +30,11 @@ namespace fonts {
     // machines that have it. Idempotent; the engine calls it before measuring.
     void ensureSubstitutes();
 
+    // Drops the measuring caches and the application's call-back that would
+    // drop them at its end. A library holding the engine calls it before it is
+    // unloaded from a process whose application object lives on.
+    void releaseCaches();
+
     // A font for painting at `pointSize` points on a device whose logical
     // resolution is the painter's; hinting is off so that widths scale linearly
     // and text laid out in millimetres keeps its width at every zoom.
