@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/DisplayList.h"
+#include "platform/reporting/OutputFile.h"
 #include "platform/reporting/Report.h"
 #include "report/GridCsv.h"
 #include "report/MapaReport.h"
@@ -25,7 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QToolButton>
 #include <memory>
@@ -68,40 +69,37 @@ namespace {
         return values;
     }
 
+    // Typed options are read whole: "2026-12-16 garbage" is no date, and a
+    // number is digits, not whatever a lenient parser makes of the text.
+    bool whole(const QString &text, const char *pattern)
+    {
+        return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(QLatin1String(pattern))).match(text).hasMatch();
+    }
+
     // --clock ISO, else SOURCE_DATE_EPOCH (seconds, UTC), else the real clock.
     std::optional<QDateTime> pinnedClock(const QCommandLineParser &parser, const QCommandLineOption &clockOption)
     {
         if (parser.isSet(clockOption)) {
             const QString text = parser.value(clockOption);
-            QDateTime clock = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!clock.isValid()) {
-                const QDate day = QDate::fromString(text, Qt::ISODate);
-                if (day.isValid())
-                    clock = day.startOfDay();
-            }
+            QDateTime clock;
+            if (whole(text, "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}(:\\d{2})?"))
+                clock = QDateTime::fromString(text, Qt::ISODate);
+            else if (whole(text, "\\d{4}-\\d{2}-\\d{2}"))
+                clock = QDate::fromString(text, Qt::ISODate).startOfDay();
             if (!clock.isValid())
-                throw UsageError(
-                    QStringLiteral("--clock takes a date-time as YYYY-MM-DDTHH:MM:SS, not '%1'").arg(text));
+                throw UsageError(QStringLiteral(
+                    "--clock takes exactly YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM or YYYY-MM-DD, not '%1'").arg(text));
             return clock;
         }
         if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
-            bool ok = false;
-            const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").trimmed().toLongLong(&ok);
-            if (!ok || seconds < 0)
-                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds"));
+            const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
+            if (!whole(text, "\\d{1,12}"))
+                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds, not '%1'").arg(text));
             // Shown as the wall clock of UTC, so that every machine prints the same.
-            const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+            const QDateTime utc = QDateTime::fromSecsSinceEpoch(text.toLongLong(), QTimeZone::utc());
             return QDateTime(utc.date(), utc.time());
         }
         return std::nullopt;
-    }
-
-    void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(
-                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()).toStdString());
     }
 
     // Every row of a statement as the database layer reads it: the column
@@ -124,14 +122,6 @@ namespace {
                 query.moveTo(keep);
         }
         report::writeGridCsv(path, header, rows);
-    }
-
-    QDir outputFolder(const QString &path)
-    {
-        QDir dir(path);
-        if (!dir.mkpath(QStringLiteral(".")))
-            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(path).toStdString());
-        return dir;
     }
 
 } // namespace
@@ -212,20 +202,22 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
                 throw UsageError(QStringLiteral("--%1 is required").arg(required->names().first()));
         }
         settingsPath = parser.value(settingsOption);
-        bool ok = false;
-        line = parser.value(lineOption).toDouble(&ok);
-        if (!ok)
-            throw UsageError(QStringLiteral("--line takes a number, not '%1'").arg(parser.value(lineOption)));
-        date = QDate::fromString(parser.value(dateOption), Qt::ISODate);
+        const QString lineText = parser.value(lineOption);
+        if (!whole(lineText, "\\d{1,15}(\\.\\d+)?"))
+            throw UsageError(QStringLiteral("--line takes the line's number (digits, as 1 or 12), not '%1'").arg(lineText));
+        line = lineText.toDouble();
+        const QString dateText = parser.value(dateOption);
+        date = whole(dateText, "\\d{4}-\\d{2}-\\d{2}") ? QDate::fromString(dateText, Qt::ISODate) : QDate();
         if (!date.isValid())
-            throw UsageError(
-                QStringLiteral("--date takes a date as YYYY-MM-DD, not '%1'").arg(parser.value(dateOption)));
-        situacao = parser.value(situacaoOption).toInt(&ok);
-        if (!ok || situacao < 0 || situacao > 2)
-            throw UsageError(QStringLiteral("--situacao takes 0, 1 or 2"));
-        dpi = parser.value(dpiOption).toInt(&ok);
-        if (!ok || dpi < 10 || dpi > 1200)
-            throw UsageError(QStringLiteral("--dpi takes a whole number from 10 to 1200"));
+            throw UsageError(QStringLiteral("--date takes exactly a date as YYYY-MM-DD, not '%1'").arg(dateText));
+        const QString situacaoText = parser.value(situacaoOption);
+        if (!whole(situacaoText, "[0-2]"))
+            throw UsageError(QStringLiteral("--situacao takes exactly 0, 1 or 2, not '%1'").arg(situacaoText));
+        situacao = situacaoText.toInt();
+        const QString dpiText = parser.value(dpiOption);
+        dpi = whole(dpiText, "\\d{2,4}") ? dpiText.toInt() : 0;
+        if (dpi < 10 || dpi > 1200)
+            throw UsageError(QStringLiteral("--dpi takes a whole number from 10 to 1200, not '%1'").arg(dpiText));
         if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(csvOption)
             && !parser.isSet(textOption) && !parser.isSet(dataOption))
             throw UsageError(QStringLiteral("nothing to write: give --pdf, --png-dir, --csv, --text or --data-dir"));
@@ -239,15 +231,14 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitFailure;
     }
 
-    QFile settingsFile(settingsPath);
-    if (!settingsFile.open(QIODevice::ReadOnly)) {
-        err << "phmap render: cannot read the settings file " << settingsPath << '\n';
+    data::SettingsText connectionSettings;
+    try {
+        connectionSettings = data::readSettingsFile(settingsPath);
+    } catch (const std::runtime_error &e) {
+        err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
         return ExitFailure;
     }
-    const data::SettingsText connectionSettings(QString::fromUtf8(settingsFile.readAll()));
-    settingsFile.close();
-
-    ModuleObjects module(data::ModuleSettings::fromFile(settingsPath));
+    ModuleObjects module(data::ModuleSettings::fromText(connectionSettings));
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
     } catch (const platform::db::DbError &e) {
@@ -298,18 +289,11 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         out << "PDF: " << parser.value(pdfOption) << '\n';
     }
     if (parser.isSet(pngOption)) {
-        const QDir dir = outputFolder(parser.value(pngOption));
-        const int width = qMax(3, int(QString::number(document->pageCount()).size()));
-        for (int i = 0; i < document->pageCount(); ++i) {
-            const QString path = dir.filePath(QStringLiteral("page-%1.png").arg(i + 1, width, 10, QLatin1Char('0')));
-            if (!PngDevice::render(*document, i, dpi).save(path, "PNG"))
-                throw std::runtime_error(
-                    QStringLiteral("Não foi possível gravar o arquivo %1").arg(path).toStdString());
-        }
-        out << "PNG: " << document->pageCount() << " pages in " << dir.path() << '\n';
+        const QStringList pages = PngDevice::write(*document, parser.value(pngOption), QStringLiteral("page"), dpi);
+        out << "PNG: " << pages.size() << " pages in " << parser.value(pngOption) << '\n';
     }
     if (parser.isSet(textOption)) {
-        writeFile(parser.value(textOption), TextDump::document(*document).toUtf8());
+        OutputFile::write(parser.value(textOption), TextDump::document(*document).toUtf8());
         out << "Text dump: " << parser.value(textOption) << '\n';
     }
     if (parser.isSet(csvOption)) {
@@ -317,11 +301,13 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         out << "Grid CSV: " << parser.value(csvOption) << '\n';
     }
     if (parser.isSet(dataOption)) {
-        const QDir dir = outputFolder(parser.value(dataOption));
-        writeRawRows(mapa.Q_Relatorio(), dir.filePath(QStringLiteral("relatorio.csv")));
-        writeRawRows(mapa.Q_Total(), dir.filePath(QStringLiteral("total.csv")));
-        writeRawRows(mapa.qLegendaAnomalias(), dir.filePath(QStringLiteral("legenda.csv")));
-        out << "Statement rows: " << dir.filePath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
+        // The three files are one result: all replaced together or none.
+        OutputFolder folder(parser.value(dataOption), QRegularExpression(QStringLiteral("^(relatorio|total|legenda)\\.csv$")));
+        writeRawRows(mapa.Q_Relatorio(), folder.stagingPath(QStringLiteral("relatorio.csv")));
+        writeRawRows(mapa.Q_Total(), folder.stagingPath(QStringLiteral("total.csv")));
+        writeRawRows(mapa.qLegendaAnomalias(), folder.stagingPath(QStringLiteral("legenda.csv")));
+        folder.commit();
+        out << "Statement rows: " << folder.targetPath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
     }
     out << "Report: " << document->pageCount() << " pages, " << mapa.Q_Relatorio().recordCount() << " detail lines\n";
     return ExitOk;

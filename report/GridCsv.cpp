@@ -1,7 +1,8 @@
 // CSV writing for the grid export and the raw statement rows.
 #include "report/GridCsv.h"
 
-#include <QSaveFile>
+#include "platform/reporting/OutputFile.h"
+
 #include <stdexcept>
 
 namespace report {
@@ -54,11 +55,7 @@ QByteArray gridCsv(const QStringList &header, const QList<QStringList> &rows)
 
 void writeGridCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows)
 {
-    const QByteArray bytes = gridCsv(header, rows);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o arquivo CSV %1: %2").arg(path, file.errorString()).toStdString());
+    platform::reporting::OutputFile::write(path, gridCsv(header, rows));
 }
 
 } // namespace report

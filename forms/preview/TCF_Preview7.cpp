@@ -805,16 +805,10 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
         L_Status->setText(QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(target.filePath())));
         break;
     case ExportRequest::Kind::Png: {
-        // One file per page, "<name>-<page>.png"; the pattern is built here so
-        // no character of the chosen name acts as a placeholder.
+        // One file per page, "<name>-001.png" and on, moved in all together.
         const QDir folder = target.dir();
         const int dpi = std::clamp(request.dpi, 36, 600);
-        for (int i = 0; i < document->pageCount(); ++i) {
-            const QString path = folder.filePath(
-                target.completeBaseName() + QLatin1Char('-') + QString::number(i + 1) + QStringLiteral(".png"));
-            if (!platform::reporting::PngDevice::render(*document, i, dpi).save(path, "PNG"))
-                throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
-        }
+        platform::reporting::PngDevice::write(*document, folder.path(), target.completeBaseName(), dpi);
         L_Status->setText(QStringLiteral("Exportadas %1 páginas para %2")
                               .arg(document->pageCount())
                               .arg(QDir::toNativeSeparators(folder.path())));

@@ -2,11 +2,13 @@
 #include "platform/reporting/Devices.h"
 
 #include "platform/reporting/DisplayList.h"
+#include "platform/reporting/OutputFile.h"
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace platform::reporting {
@@ -109,26 +112,30 @@ QString TextDump::document(const Document &document)
 
 void PdfDevice::write(const Document &document, const QString &path, const QString &title)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("phmap"));
-    writer.setResolution(1200);
-    if (document.pageCount() > 0)
-        writer.setPageLayout(layoutFor(document.page(0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
-    const double pxPerMm = writer.resolution() / 25.4;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const Page &page = document.page(i);
-        if (i > 0) {
-            writer.setPageLayout(layoutFor(page));
-            writer.newPage();
+    OutputFile file(path);
+    {
+        QPdfWriter writer(&file.device());
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("phmap"));
+        writer.setResolution(1200);
+        if (document.pageCount() > 0)
+            writer.setPageLayout(layoutFor(document.page(0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            file.fail(file.device().errorString());
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (int i = 0; i < document.pageCount(); ++i) {
+            const Page &page = document.page(i);
+            if (i > 0) {
+                writer.setPageLayout(layoutFor(page));
+                writer.newPage();
+            }
+            paintPage(painter, document, page, pxPerMm);
         }
-        paintPage(painter, document, page, pxPerMm);
+        if (!painter.end())
+            file.fail(file.device().errorString());
     }
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
+    file.commit();
 }
 
 QImage PngDevice::render(const Document &document, int pageIndex, int dpi)
@@ -146,22 +153,31 @@ QImage PngDevice::render(const Document &document, int pageIndex, int dpi)
     return image;
 }
 
-QStringList PngDevice::write(const Document &document, const QString &pathPattern, int dpi)
+QStringList PngDevice::write(const Document &document, const QString &folder, const QString &baseName, int dpi)
 {
-    QString pattern = pathPattern;
-    if (!pattern.contains(QLatin1String("%1"))) {
-        const QFileInfo info(pattern);
-        const QString suffix = info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix();
-        pattern = QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("-%1.") + suffix);
-    }
+    OutputFolder output(folder,
+        QRegularExpression(QStringLiteral("^%1-\\d+\\.png$").arg(QRegularExpression::escape(baseName)),
+            QRegularExpression::CaseInsensitiveOption));
+    const int width = qMax(3, int(QString::number(document.pageCount()).size()));
     QStringList written;
     for (int i = 0; i < document.pageCount(); ++i) {
-        const QString path = pattern.arg(i + 1);
-        if (!render(document, i, dpi).save(path, "PNG"))
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(path));
-        written << path;
+        const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, width, 10, QLatin1Char('0'));
+        OutputFile file(output.stagingPath(name));
+        writeImage(render(document, i, dpi), file);
+        file.commit();
+        written << output.targetPath(name);
     }
+    output.commit();
     return written;
+}
+
+void PngDevice::writeImage(const QImage &image, OutputFile &file)
+{
+    if (!image.save(&file.device(), "PNG")) {
+        const auto *device = qobject_cast<const QFileDevice *>(&file.device());
+        file.fail(device && device->error() != QFileDevice::NoError ? device->errorString()
+                                                                    : QStringLiteral("a imagem não pôde ser codificada"));
+    }
 }
 
 QString PrinterDevice::defaultOutputFile(const QString &documentName)
@@ -236,11 +252,25 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         return;
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(document.page(pages.front())));
+    // Printing to a file stages it like every other output, so a failed print
+    // leaves the previous file whole.
+    const QString fileTarget = printer.outputFileName();
+    std::unique_ptr<OutputFile> file;
+    if (!fileTarget.isEmpty()) {
+        file = std::make_unique<OutputFile>(fileTarget);
+        printer.setOutputFileName(file->stagingPath());
+    }
+    struct RestoreName
+    {
+        QPrinter &printer;
+        QString name;
+        ~RestoreName() { printer.setOutputFileName(name); }
+    } restore { printer, fileTarget };
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(
             QStringLiteral("Não foi possível iniciar a impressão em \"%1\"")
-                .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
+                .arg(fileTarget.isEmpty() ? printer.printerName() : fileTarget));
     const double pxPerMm = printer.resolution() / 25.4;
     bool first = true;
     for (const int index : pages) {
@@ -249,7 +279,10 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         first = false;
         paintPage(painter, document, document.page(index), pxPerMm);
     }
-    painter.end();
+    if (!painter.end() && file)
+        file->fail(QStringLiteral("a impressão em arquivo falhou"));
+    if (file)
+        file->commit();
 }
 
 } // namespace platform::reporting

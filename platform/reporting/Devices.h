@@ -34,11 +34,18 @@ namespace PdfDevice {
     void write(const Document &document, const QString &path, const QString &title = QString());
 } // namespace PdfDevice
 
+class OutputFile;
+
 namespace PngDevice {
     QImage render(const Document &document, int pageIndex, int dpi); // white paper
-    // One file per page; "%1" in `pathPattern` is the page number (added before
-    // the suffix when missing). Returns the files written.
-    QStringList write(const Document &document, const QString &pathPattern, int dpi);
+    // Encodes `image` as PNG into `file` (not committed); throws ReportError.
+    void writeImage(const QImage &image, OutputFile &file);
+    // One file per page in `folder` (created when missing), "<baseName>-001.png"
+    // and on, the number as wide as the page count needs (three digits at
+    // least). All or none: the pages are moved in only after every one was
+    // written, and the pages of an earlier set with the same base name go, so
+    // the folder never mixes two reports. Returns the files written.
+    QStringList write(const Document &document, const QString &folder, const QString &baseName, int dpi);
 } // namespace PngDevice
 
 namespace PrinterDevice {

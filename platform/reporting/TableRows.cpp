@@ -1,9 +1,9 @@
 // CSV writer of a report's table rows.
 #include "platform/reporting/TableRows.h"
 
+#include "platform/reporting/OutputFile.h"
 #include "platform/reporting/ReportError.h"
 
-#include <QSaveFile>
 
 namespace platform::reporting::CsvDevice {
 
@@ -37,9 +37,7 @@ QByteArray text(const QStringList &captions, const QList<QStringList> &rows)
 void write(const TableRowsProvider &provider, const QString &path)
 {
     const QByteArray bytes = text(provider.captions(), provider.rows());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    OutputFile::write(path, bytes);
 }
 
 } // namespace platform::reporting::CsvDevice

@@ -281,10 +281,10 @@ TEST_F(FindExportTest, PngExportWritesOneImagePerPage)
     EXPECT_TRUE(suggested.endsWith(QStringLiteral(".png")));
     const QStringList files = QDir(folder.path()).entryList({ QStringLiteral("*.png") }, QDir::Files);
     EXPECT_EQ(files.size(), preview->ppViewer1->pageCount());
-    QImage first(folder.filePath(QStringLiteral("mapa-1.png")));
+    QImage first(folder.filePath(QStringLiteral("mapa-001.png")));
     ASSERT_FALSE(first.isNull());
     EXPECT_NEAR(first.width(), 297.0 / 25.4 * 50, 2); // landscape A4 at the chosen resolution
-    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("mapa-10.png"))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("mapa-010.png"))));
 }
 
 TEST_F(FindExportTest, CsvExportHasOneRecordPerDetailLine)

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <sys/stat.h>
+#include <thread>
 
 namespace windowtest {
 namespace {
@@ -164,6 +167,77 @@ namespace {
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_TRUE(usage.err.contains(QStringLiteral("--date")));
         EXPECT_FALSE(QFile::exists(file("x.pdf")));
+    }
+
+    // Typed options are read whole, and the message says the accepted form.
+    TEST_F(Render, TypedOptionsAcceptExactlyTheirForm)
+    {
+        const struct
+        {
+            QStringList args;
+            const char *message;
+        } cases[] = {
+            { { "--date", "2024-03-05 garbage" }, "exactly a date as YYYY-MM-DD" },
+            { { "--date", "2024-03-05T10:00" }, "exactly a date as YYYY-MM-DD" },
+            { { "--date", "5/3/2024" }, "exactly a date as YYYY-MM-DD" },
+            { { "--date", "2024-02-30" }, "exactly a date as YYYY-MM-DD" },
+            { { "--clock", "2024-03-05 10:00 tomorrow" }, "--clock takes exactly" },
+            { { "--clock", "2024-03-05T10:00:00+03:00" }, "--clock takes exactly" },
+            { { "--line", "1e0" }, "--line takes" },
+            { { "--line", " 1" }, "--line takes" },
+            { { "--situacao", "1 " }, "exactly 0, 1 or 2" },
+            { { "--dpi", "150dpi" }, "--dpi takes" },
+        };
+        for (const auto &c : cases) {
+            QStringList args { "--settings", plant.settingsPath(), "--line", "1", "--date", "2024-03-05" };
+            const int at = args.indexOf(c.args.first());
+            if (at >= 0)
+                args[at + 1] = c.args.last();
+            else
+                args << c.args;
+            const Result r = render(args + QStringList { "--csv", file("typed.csv") });
+            EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(file("typed.csv")));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000 "));
+        EXPECT_EQ(render(base() + QStringList { "--csv", file("typed.csv") }, env).exitCode, 2);
+    }
+
+    // A file that cannot be written fails the command, and the previous file
+    // stays whole; a device or a FIFO given as the target is written, not
+    // replaced by a regular file.
+    TEST_F(Render, OutputsThatCannotBeWrittenFailAndKeepThePreviousFile)
+    {
+        const Result full = render(base() + QStringList { "--pdf", "/dev/full" });
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_TRUE(full.err.contains(QStringLiteral("/dev/full"))) << full.err.toStdString();
+        EXPECT_FALSE(full.out.contains(QStringLiteral("PDF:"))) << "no success is claimed";
+
+        QFile::remove(file("kept.pdf"));
+        QFile old(file("kept.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("%PDF-1.4 the good one");
+        old.close();
+        const Result noFolder = render(base() + QStringList { "--pdf", file("no/such/folder/kept.pdf") });
+        EXPECT_EQ(noFolder.exitCode, 1);
+        EXPECT_TRUE(noFolder.err.contains(QStringLiteral("não existe"))) << noFolder.err.toStdString();
+        EXPECT_EQ(read(file("kept.pdf")), QByteArray("%PDF-1.4 the good one"));
+
+        const QString fifo = file("grid.fifo");
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray piped;
+        std::thread reader([&] {
+            QFile f(fifo);
+            if (f.open(QIODevice::ReadOnly))
+                piped = f.readAll();
+        });
+        const Result throughFifo = render(base() + QStringList { "--csv", fifo });
+        reader.join();
+        EXPECT_EQ(throughFifo.exitCode, 0) << throughFifo.err.toStdString();
+        EXPECT_TRUE(piped.startsWith("Lote,Seq.")) << piped.left(40).toStdString();
+        EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still a FIFO";
     }
 
 } // namespace

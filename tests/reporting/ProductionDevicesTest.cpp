@@ -170,9 +170,9 @@ TEST(PngDevice, PagesAtTheChosenResolution)
     EXPECT_EQ(page.pixelColor(5, 5), QColor(Qt::white));
 
     QTemporaryDir dir;
-    const QStringList files = PngDevice::write(*document, dir.filePath(QStringLiteral("page.png")), 30);
+    const QStringList files = PngDevice::write(*document, dir.path(), QStringLiteral("page"), 30);
     ASSERT_EQ(files.size(), 4);
-    EXPECT_TRUE(files.at(3).endsWith(QLatin1String("page-4.png")));
+    EXPECT_TRUE(files.at(3).endsWith(QLatin1String("page-004.png")));
     EXPECT_EQ(QImage(files.at(3)).size(), QSize(351, 248));
 }
 
