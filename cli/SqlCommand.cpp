@@ -3,12 +3,12 @@
 // parameters and prints the rows as CSV. For support staff and tests.
 #include "cli/Command.h"
 
+#include "data/GlobalLibrary.h"
+#include "data/ModuleSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
-#include "platform/hostdb/Settings.h"
-#include "platform/hostdb/StandInDialect.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -20,26 +20,10 @@ namespace phmap::cli {
 namespace {
 
     using platform::db::Connection;
-    using platform::db::DataType;
     using platform::db::DbError;
-    using platform::db::MapRule;
     using platform::db::Param;
     using platform::db::ParamKind;
     using platform::db::Query;
-    using platform::hostdb::Settings;
-
-    // The module's data-type mapping rules (whole numbers of up to 8 digits as
-    // small integers, decimals as doubles, dates as time stamps).
-    platform::db::MapRules moduleMapRules()
-    {
-        return {
-            MapRule { DataType::FmtBCD, 0, 38, 1, 38, DataType::Double },
-            MapRule { DataType::BCD, 0, 2, 0, 0, DataType::SByte },
-            MapRule { DataType::BCD, 3, 4, 0, 0, DataType::Int16 },
-            MapRule { DataType::BCD, 5, 8, 0, 0, DataType::Int32 },
-            MapRule { DataType::DateTime, {}, {}, {}, {}, DataType::DateTimeStamp },
-        };
-    }
 
     QDateTime parseDateTime(const QString &text)
     {
@@ -184,27 +168,6 @@ namespace {
         return query.match(rest).hasMatch();
     }
 
-    // The session set-up of the module, run after every opening.
-    void setUpSession(Connection &connection, const QString &rolePassword)
-    {
-        Query q(connection);
-        // SET ROLE takes no bind variables: the password goes into the text, so
-        // it must be a plain Oracle password of letters and digits.
-        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-        if (!plain.match(rolePassword).hasMatch())
-            throw DbError(QStringLiteral("The setting ROLE PASSWORD is missing or holds characters other than letters "
-                                         "and digits."));
-        q.setSql(QStringLiteral("SET ROLE NEXOR_USER IDENTIFIED BY ") + rolePassword);
-        q.execute();
-        q.setSql(QStringLiteral("BEGIN NEXOR.SET_NLS_PARAMETERS; END;"));
-        q.execute();
-        q.setSql(QStringLiteral("BEGIN NEXOR.PKG_NEXOR.SET_EMPRESA(:empresa); END;"));
-        bool ok = false;
-        const double company = connection.param(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
-        q.param(QStringLiteral("empresa")).setDouble(ok ? company : 0.0);
-        q.execute();
-    }
-
 } // namespace
 
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -235,7 +198,9 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     try {
-        const Settings settings = Settings::load(parser.value(settingsOption));
+        // The module's own reader and data module: the same parsing, private-
+        // file check, driver choice, session set-up and messages.
+        const data::SettingsText settings = data::readSettingsFile(parser.value(settingsOption));
         QFile sqlFile(parser.value(sqlOption));
         if (!sqlFile.open(QIODevice::ReadOnly)) {
             err << "phmap sql: cannot read " << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
@@ -243,25 +208,9 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         const QString sql = QString::fromUtf8(sqlFile.readAll());
 
-        const QString driver = settings.value(QLatin1String(Settings::Driver)).trimmed().toLower();
-        Connection connection(driver.isEmpty() ? QStringLiteral("sqlite") : driver);
-        if (connection.driverId() == QLatin1String("sqlite"))
-            connection.setDialect(platform::hostdb::makeStandInDialect());
-        else if (connection.driverId() == QLatin1String("odbc"))
-            connection.setOdbcDriver(settings.value(QLatin1String(Settings::OdbcDriver)));
-        else
-            throw UsageError(QStringLiteral("the setting DRIVER must be sqlite or odbc, not '%1'").arg(driver));
-        connection.setConnectionName(QStringLiteral("OracleConnection"));
-        connection.setDatabase(settings.value(QLatin1String(Settings::ServerName)));
-        connection.setUserName(settings.value(QLatin1String(Settings::UserName)));
-        connection.setPassword(settings.value(QLatin1String(Settings::Password)));
-        const QString company = settings.value(QLatin1String(Settings::DefaultCompany));
-        if (!company.isEmpty())
-            connection.setParam(QStringLiteral("DEFAULT COMPANY"), company);
-        connection.setMapRules(moduleMapRules());
-        const QString rolePassword = settings.value(QLatin1String(Settings::RolePassword));
-        connection.setAfterConnect([rolePassword](Connection &c) { setUpSession(c, rolePassword); });
-        connection.open();
+        data::TGlobal_Library library(data::ModuleSettings::fromText(settings));
+        library.applySettingsAndOpen(settings);
+        Connection &connection = library.DBXConnection;
 
         Query query(connection);
         query.setSql(sql);
@@ -291,11 +240,12 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
     } catch (const UsageError &e) {
         err << "phmap sql: " << QString::fromUtf8(e.what()) << '\n';
         return ExitUsage;
-    } catch (const platform::hostdb::SettingsError &e) {
-        err << "phmap sql: " << e.message() << '\n';
-        return ExitFailure;
     } catch (const DbError &e) {
         err << "phmap sql: " << e.message() << '\n';
+        return ExitFailure;
+    } catch (const std::runtime_error &e) {
+        // Settings and data-module failures, worded as the module words them.
+        err << "phmap sql: " << QString::fromUtf8(e.what()) << '\n';
         return ExitFailure;
     }
 }

@@ -65,9 +65,12 @@ void TGlobal_Library::configureDriver(platform::db::Connection &connection)
     } else if (m_settings.driver == QLatin1String("odbc")) {
         connection.setDriverId(QStringLiteral("odbc"));
         connection.setOdbcDriver(m_settings.odbcDriver);
+        connection.setOdbcDsn(m_settings.odbcDsn);
+        connection.setOdbcDatabaseKeyword(m_settings.odbcDatabaseKeyword);
     } else {
-        throw std::runtime_error(
-            ("Driver de banco de dados desconhecido na configuração: " + m_settings.driver).toStdString());
+        throw std::runtime_error(QStringLiteral("A configuração DRIVER deve ser \"odbc\" ou \"sqlite\", não \"%1\".")
+                                     .arg(m_settings.driver)
+                                     .toStdString());
     }
 }
 
@@ -76,33 +79,48 @@ void TGlobal_Library::FormCreate()
     SQLconectionThreads.close();
 }
 
+namespace {
+
+    // A failing step of the session set-up is named before the database's
+    // own text, so the administrator knows which grant or package to check.
+    template<typename Step>
+    void sessionStep(const QString &name, Step &&step)
+    {
+        try {
+            step();
+        } catch (const platform::db::DbError &e) {
+            throw platform::db::DbError(QStringLiteral("Falha ao %1: %2").arg(name, e.message()));
+        }
+    }
+
+} // namespace
+
 void TGlobal_Library::DBXConnectionAfterConnect(platform::db::Connection &connection)
 {
     platform::db::Query q(connection);
 
-    // The role statement carries a secret: its failure is reported by the
-    // role's name, never by the statement's text.
-    q.setSql(roleStatement(m_settings.rolePassword));
-    try {
+    // The role statement carries a secret: its text never becomes part of a
+    // message (the database's answer names the role, not the password).
+    sessionStep(QStringLiteral("habilitar o papel NEXOR_USER"), [&] {
+        q.setSql(roleStatement(m_settings.rolePassword));
         q.execute();
-    } catch (const platform::db::DbError &e) {
-        QString message = e.message();
-        if (!m_settings.rolePassword.isEmpty())
-            message.replace(m_settings.rolePassword, QStringLiteral("***"));
-        throw platform::db::DbError(QStringLiteral("Não foi possível habilitar o papel NEXOR_USER: ") + message);
-    }
+    });
 
-    q.setSql(QStringLiteral("BEGIN NEXOR.SET_NLS_PARAMETERS; END;"));
-    q.execute();
+    sessionStep(QStringLiteral("ajustar os formatos da sessão (NEXOR.SET_NLS_PARAMETERS)"), [&] {
+        q.setSql(QStringLiteral("BEGIN NEXOR.SET_NLS_PARAMETERS; END;"));
+        q.execute();
+    });
 
-    q.setSql(QStringLiteral("BEGIN NEXOR.PKG_NEXOR.SET_EMPRESA(:empresa); END;"));
-    bool ok = false;
-    // The default format settings: the locale's decimal separator.
-    double empresa = QLocale().toDouble(connection.param(QLatin1String(kDefaultCompany)), &ok);
-    if (!ok)
-        empresa = 0;
-    q.param(QStringLiteral("empresa")).setDouble(empresa);
-    q.execute();
+    sessionStep(QStringLiteral("selecionar a empresa (NEXOR.PKG_NEXOR.SET_EMPRESA)"), [&] {
+        q.setSql(QStringLiteral("BEGIN NEXOR.PKG_NEXOR.SET_EMPRESA(:empresa); END;"));
+        bool ok = false;
+        // The default format settings: the locale's decimal separator.
+        double empresa = QLocale().toDouble(connection.param(QLatin1String(kDefaultCompany)), &ok);
+        if (!ok)
+            empresa = 0;
+        q.param(QStringLiteral("empresa")).setDouble(empresa);
+        q.execute();
+    });
 }
 
 void TGlobal_Library::applySettingsAndOpen(const SettingsText &settings)
@@ -118,6 +136,14 @@ void TGlobal_Library::applySettingsAndOpen(const SettingsText &settings)
         c.removeParam(QLatin1String(kDefaultCompany));
     else
         c.setParam(QLatin1String(kDefaultCompany), company);
+    // Said by name rather than left to the driver's "no file" or "no driver".
+    const QStringList missing = missingConnectionSettings(settings);
+    if (!missing.isEmpty())
+        throw platform::db::DbError(
+            QStringLiteral("Configuração de conexão incompleta: falta %1.").arg(missing.join(QStringLiteral(", "))));
+    if (c.driverId() == QLatin1String("odbc") && m_settings.odbcDriver.isEmpty() && m_settings.odbcDsn.isEmpty())
+        throw platform::db::DbError(QStringLiteral(
+            "A configuração ODBC DRIVER (o nome do driver ODBC do Oracle) ou ODBC DSN não foi informada."));
     c.open();
 }
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -52,7 +54,9 @@ void checkPrivateFile(const QString &path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw std::runtime_error(("Arquivo de configuração não encontrado: " + path).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .toStdString());
     if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH))
         throw std::runtime_error(("O arquivo de configuração " + path
                                      + " contém senhas e pode ser lido por outros usuários; "
@@ -60,20 +64,38 @@ void checkPrivateFile(const QString &path)
                                      .toStdString());
 }
 
-ModuleSettings ModuleSettings::fromFile(const QString &path)
+SettingsText readSettingsFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("Não foi possível ler o arquivo de configuração " + path).toStdString());
-    const SettingsText text(QString::fromUtf8(file.readAll()));
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
+    const SettingsText text(QString::fromUtf8(bytes));
     if (text.contains(QLatin1String(kRolePassword)) || text.contains(QLatin1String(kPassword)))
         checkPrivateFile(path);
+    return text;
+}
+
+ModuleSettings ModuleSettings::fromText(const SettingsText &text)
+{
     ModuleSettings s;
     if (text.contains(QLatin1String(kDriver)))
-        s.driver = text.value(QLatin1String(kDriver)).trimmed().toLower();
-    s.odbcDriver = text.value(QLatin1String(kOdbcDriver)).trimmed();
-    s.rolePassword = text.value(QLatin1String(kRolePassword)).trimmed();
+        s.driver = text.value(QLatin1String(kDriver)).toLower();
+    s.odbcDriver = text.value(QLatin1String(kOdbcDriver));
+    s.odbcDsn = text.value(QLatin1String(kOdbcDsn));
+    if (text.contains(QLatin1String(kOdbcDatabaseKeyword)))
+        s.odbcDatabaseKeyword = text.value(QLatin1String(kOdbcDatabaseKeyword));
+    s.rolePassword = text.value(QLatin1String(kRolePassword));
     return s;
+}
+
+ModuleSettings ModuleSettings::fromFile(const QString &path)
+{
+    return fromText(readSettingsFile(path));
 }
 
 ModuleSettings ModuleSettings::load()
@@ -83,12 +105,24 @@ ModuleSettings ModuleSettings::load()
     if (!file.isEmpty())
         s = fromFile(file);
     if (qEnvironmentVariableIsSet("PHMAP_DRIVER"))
-        s.driver = qEnvironmentVariable("PHMAP_DRIVER").trimmed().toLower();
+        s.driver = qEnvironmentVariable("PHMAP_DRIVER").toLower();
     if (qEnvironmentVariableIsSet("PHMAP_ODBC_DRIVER"))
-        s.odbcDriver = qEnvironmentVariable("PHMAP_ODBC_DRIVER").trimmed();
+        s.odbcDriver = qEnvironmentVariable("PHMAP_ODBC_DRIVER");
+    if (qEnvironmentVariableIsSet("PHMAP_ODBC_DSN"))
+        s.odbcDsn = qEnvironmentVariable("PHMAP_ODBC_DSN");
     if (qEnvironmentVariableIsSet("PHMAP_ROLE_PASSWORD"))
-        s.rolePassword = qEnvironmentVariable("PHMAP_ROLE_PASSWORD").trimmed();
+        s.rolePassword = qEnvironmentVariable("PHMAP_ROLE_PASSWORD");
     return s;
+}
+
+QStringList missingConnectionSettings(const SettingsText &text)
+{
+    QStringList missing;
+    for (const char *name : { kServerName, kUserName }) {
+        if (text.value(QLatin1String(name)).isEmpty())
+            missing << QLatin1String(name);
+    }
+    return missing;
 }
 
 } // namespace data

@@ -35,24 +35,39 @@ inline constexpr auto kDefaultCompany = "DEFAULT COMPANY";
 // Names of the module's own settings.
 inline constexpr auto kDriver = "DRIVER"; // "odbc" (production) or "sqlite" (embedded stand-in)
 inline constexpr auto kOdbcDriver = "ODBC DRIVER";
+inline constexpr auto kOdbcDsn = "ODBC DSN"; // a data source the administrator set up, instead of a driver
+inline constexpr auto kOdbcDatabaseKeyword = "ODBC DATABASE KEYWORD"; // DBQ unless the driver names it otherwise
 inline constexpr auto kRolePassword = "ROLE PASSWORD";
 
+// Values are taken as written, like every value of a settings text: no
+// blanks are trimmed, so what the file shows is what the module uses.
 struct ModuleSettings
 {
     QString driver = QStringLiteral("odbc");
     QString odbcDriver;
+    QString odbcDsn;
+    QString odbcDatabaseKeyword = QStringLiteral("DBQ");
     QString rolePassword; // never logged nor shown
 
-    // Environment first (PHMAP_DRIVER, PHMAP_ODBC_DRIVER, PHMAP_ROLE_PASSWORD),
-    // then the file named by PHMAP_SETTINGS. A settings file that holds a
-    // password and is readable by group or others is refused: the error
-    // names the file, not its content.
+    // The file named by PHMAP_SETTINGS, then the environment, which wins
+    // (PHMAP_DRIVER, PHMAP_ODBC_DRIVER, PHMAP_ODBC_DSN, PHMAP_ROLE_PASSWORD).
     static ModuleSettings load();
     static ModuleSettings fromFile(const QString &path);
+    static ModuleSettings fromText(const SettingsText &text);
 };
+
+// The one reader of settings files, for the module and every command: UTF-8
+// NAME=VALUE lines; a file that holds PASSWORD or ROLE PASSWORD must be
+// readable by its owner only. Throws std::runtime_error naming the file and
+// the system's reason, never the content.
+SettingsText readSettingsFile(const QString &path);
 
 // Throws std::runtime_error when the file that holds passwords is readable by
 // others than its owner.
 void checkPrivateFile(const QString &path);
+
+// The host's connection settings that opening needs, by name, when they are
+// missing or empty ("SERVER NAME", "USER NAME"); empty when all are there.
+QStringList missingConnectionSettings(const SettingsText &text);
 
 } // namespace data

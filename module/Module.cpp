@@ -178,6 +178,15 @@ void requireStarted()
         throw std::runtime_error("O módulo já foi liberado (LibExit).");
 }
 
+// SetEmpresa and the report need the connection DBSyncXE opens: a host that
+// calls them first is told what to do, not that "the connection is closed".
+void requireConnected()
+{
+    if (!data::Global_Library->DBXConnection.connected())
+        throw std::runtime_error(
+            "A conexão com o banco de dados não está aberta: chame DBSyncXE com as configurações de conexão antes.");
+}
+
 void load()
 {
     try {
@@ -258,6 +267,7 @@ PHMAP_API void PHMAP_CALL SetEmpresa(double codigo_empresa)
 {
     guarded([&] {
         requireStarted();
+        requireConnected();
         data::Global_Library->SetEmpresa(codigo_empresa);
     });
 }
@@ -266,6 +276,7 @@ PHMAP_API void PHMAP_CALL Ex_F_RMapaRegistroPHV10(int32_t, int32_t modal)
 {
     guarded([&] {
         requireStarted();
+        requireConnected();
         report::Ex_F_RMapaRegistroPHV10((modal & 0xFF) != 0);
     });
 }

@@ -40,6 +40,9 @@ namespace {
     const QString kTodas = QStringLiteral("<Todas>");
     const QString kTodos = QStringLiteral("<Todos>");
     const QString kLoteSemData = QStringLiteral("Atenção! Informe a Data do Abate antes de informar o Lote. ");
+    // Lots and chambers are looked up in the company of the chosen line.
+    const QString kSemLinha = QStringLiteral(
+        "Nenhuma linha de produção está selecionada: escolha a Linha Produção antes de pesquisar lotes ou câmaras.");
     const QString kRelogioDiferente = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 
     constexpr double kClockToleranceDays = 0.125; // three hours
@@ -372,6 +375,10 @@ void TF_RMapaRegistroPHV10::filterButtonClick(Filter filter)
     const FilterParts p = parts(filter);
     if (filter == Filter::Lote && !(cxDateEditDataAbate->days() > 0)) {
         platform::widgets::showWarning(this, kLoteSemData);
+        return;
+    }
+    if ((filter == Filter::Lote || filter == Filter::Camara) && currentCompanyText().isEmpty()) {
+        platform::widgets::showWarning(this, kSemLinha);
         return;
     }
 

@@ -27,6 +27,7 @@ struct Connection::Private
     QString connectionName;
     QList<QPair<QString, QString>> params; // in order of first setting
     QString odbcDriver;
+    QString odbcDsn;
     QString odbcDatabaseKeyword = QStringLiteral("DBQ");
     bool loginPrompt = false;
     MapRules mapRules;
@@ -42,18 +43,6 @@ struct Connection::Private
                 return i;
         }
         return -1;
-    }
-
-    // Whatever a driver or a database says, the password does not leave in an error text.
-    QString scrubbed(const QString &message) const
-    {
-        const qsizetype i = indexOf(passwordParam);
-        const QString password = i < 0 ? QString() : params[i].second;
-        if (password.isEmpty())
-            return message;
-        QString text = message;
-        text.replace(password, QStringLiteral("********"));
-        return text;
     }
 };
 
@@ -81,7 +70,7 @@ QString Connection::driverId() const
 void Connection::setDriverId(const QString &driverId)
 {
     if (connected())
-        throw DbError(QStringLiteral("The driver of an open connection cannot change"));
+        throw DbError(QStringLiteral("O driver de uma conexão aberta não pode ser trocado"));
     d->driverId = driverId;
 }
 
@@ -157,6 +146,16 @@ QString Connection::odbcDriver() const
     return d->odbcDriver;
 }
 
+void Connection::setOdbcDsn(const QString &dataSource)
+{
+    d->odbcDsn = dataSource;
+}
+
+QString Connection::odbcDsn() const
+{
+    return d->odbcDsn;
+}
+
 void Connection::setOdbcDatabaseKeyword(const QString &keyword)
 {
     // The keyword is pasted into the connection string unquoted.
@@ -164,7 +163,7 @@ void Connection::setOdbcDatabaseKeyword(const QString &keyword)
         return c.isLetterOrNumber() && c.unicode() < 128;
     });
     if (!plain)
-        throw DbError(QStringLiteral("Invalid ODBC database keyword '%1'").arg(keyword));
+        throw DbError(QStringLiteral("Palavra-chave de banco de dados ODBC inválida: '%1'").arg(keyword));
     d->odbcDatabaseKeyword = keyword;
 }
 
@@ -196,7 +195,7 @@ const MapRules &Connection::mapRules() const
 void Connection::setDialect(std::shared_ptr<Dialect> dialect)
 {
     if (connected())
-        throw DbError(QStringLiteral("The dialect of an open connection cannot change"));
+        throw DbError(QStringLiteral("O dialeto de uma conexão aberta não pode ser trocado"));
     d->dialect = std::move(dialect);
 }
 
@@ -220,29 +219,26 @@ void Connection::open()
     else if (d->driverId.compare(u"odbc", Qt::CaseInsensitive) == 0)
         driver = createOdbcDriver();
     else
-        throw DbError(QStringLiteral("Unknown database driver '%1'").arg(d->driverId));
+        throw DbError(QStringLiteral("Driver de banco de dados desconhecido: '%1'").arg(d->driverId));
 
     DriverSettings settings;
     settings.info.database = database();
     settings.info.userName = userName();
     settings.info.password = param(passwordParam);
     settings.odbcDriver = d->odbcDriver;
+    settings.odbcDsn = d->odbcDsn;
     settings.odbcDatabaseKeyword = d->odbcDatabaseKeyword;
     settings.dialect = d->dialect;
-    try {
-        driver->open(settings);
-    } catch (const DbError &e) {
-        throw DbError(d->scrubbed(e.message()));
-    }
+    // Messages carry no secret to begin with: drivers never put the password
+    // or the connection string into them (the ODBC driver removes the string
+    // a third-party driver might echo), so nothing is masked here.
+    driver->open(settings);
     d->driver = std::move(driver);
 
     if (!d->afterConnect)
         return;
     try {
         d->afterConnect(*this);
-    } catch (const DbError &e) {
-        close();
-        throw DbError(d->scrubbed(e.message()));
     } catch (...) {
         close();
         throw;

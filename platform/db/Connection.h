@@ -46,6 +46,10 @@ public:
     // ODBC only: the driver name of the connection string ({...} quoted).
     void setOdbcDriver(const QString &driverName);
     QString odbcDriver() const;
+    // ODBC only: a data source name the administrator configured; when set,
+    // it replaces the driver and database ("DSN=...;UID=...;PWD=...").
+    void setOdbcDsn(const QString &dataSource);
+    QString odbcDsn() const;
     // ODBC only: the keyword that carries "Database" in the connection
     // string; DBQ (Oracle's) unless a driver names it otherwise (the SQLite
     // ODBC driver of the tests takes "Database"). Letters and digits only.

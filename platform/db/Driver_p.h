@@ -20,6 +20,7 @@ struct DriverSettings
 {
     ConnectInfo info;
     QString odbcDriver;
+    QString odbcDsn;
     QString odbcDatabaseKeyword;
     std::shared_ptr<Dialect> dialect;
 };

@@ -75,7 +75,7 @@ SourceType odbcSourceType(const OdbcColumnDescription &column)
 QString odbcBraced(const QString &value)
 {
     if (value.contains(QChar(0)))
-        throw DbError(QStringLiteral("A connection setting contains a NUL character"));
+        throw DbError(QStringLiteral("Uma configuração da conexão contém um caractere NUL"));
     QString braced = value;
     braced.replace(u'}', QStringLiteral("}}"));
     return u'{' + braced + u'}';
@@ -94,6 +94,12 @@ QString odbcConnectionString(const QString &driver, const QString &databaseKeywo
     return QStringLiteral("DRIVER=%1;%2=%3;UID=%4;PWD=%5")
         .arg(odbcBraced(driver), databaseKeyword, odbcValue(info.database), odbcValue(info.userName),
             odbcValue(info.password));
+}
+
+QString odbcDsnConnectionString(const QString &dataSource, const ConnectInfo &info)
+{
+    return QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+        .arg(odbcValue(dataSource), odbcValue(info.userName), odbcValue(info.password));
 }
 
 namespace {
@@ -254,27 +260,32 @@ namespace {
     void OdbcConnection::open(const DriverSettings &settings)
     {
         close();
-        if (settings.odbcDriver.isEmpty())
-            throw DbError(QStringLiteral("No ODBC driver given"));
+        if (settings.odbcDriver.isEmpty() && settings.odbcDsn.isEmpty())
+            throw DbError(QStringLiteral("Nenhum driver ODBC foi informado (configuração ODBC DRIVER ou ODBC DSN)"));
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, m_env.out())))
-            throw DbError(QStringLiteral("The ODBC driver manager could not start"));
+            throw DbError(QStringLiteral("O gerenciador de drivers ODBC não pôde ser iniciado"));
         check(SQLSetEnvAttr(m_env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
             SQL_HANDLE_ENV, m_env.get());
         check(SQLAllocHandle(SQL_HANDLE_DBC, m_env.get(), m_dbc.out()), SQL_HANDLE_ENV, m_env.get());
 
-        QString connectionString
-            = odbcConnectionString(settings.odbcDriver, settings.odbcDatabaseKeyword, settings.info);
+        QString connectionString = settings.odbcDsn.isEmpty()
+            ? odbcConnectionString(settings.odbcDriver, settings.odbcDatabaseKeyword, settings.info)
+            : odbcDsnConnectionString(settings.odbcDsn, settings.info);
         // No output buffer: the completed string would carry the password back.
         const SQLRETURN rc = SQLDriverConnectW(
             m_dbc.get(), nullptr, wide(connectionString), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        // The string held the password; wipe it rather than leave it to the heap.
-        std::fill(connectionString.begin(), connectionString.end(), QChar(u' '));
         if (!SQL_SUCCEEDED(rc)) {
-            const QString message = diagnostics(SQL_HANDLE_DBC, m_dbc.get());
+            QString message = diagnostics(SQL_HANDLE_DBC, m_dbc.get());
+            // A third-party driver may echo the connection string it was given;
+            // that exact string, and only it, is taken out.
+            message.replace(connectionString, QStringLiteral("<cadeia de conexão>"));
+            std::fill(connectionString.begin(), connectionString.end(), QChar(u' '));
             m_dbc.reset();
             m_env.reset();
             throw DbError(message);
         }
+        // The string held the password; wipe it rather than leave it to the heap.
+        std::fill(connectionString.begin(), connectionString.end(), QChar(u' '));
         m_connected = true;
         const SQLRETURN ac = SQLSetConnectAttrW(
             m_dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
@@ -299,7 +310,7 @@ namespace {
     {
         const SqlParamScan scan = scanSqlParams(sql, true);
         if (scan.positional.trimmed().isEmpty())
-            throw DbError(QStringLiteral("The statement text is empty"));
+            throw DbError(QStringLiteral("O texto do comando SQL está vazio"));
         auto st = std::make_unique<Statement>();
         check(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc.get(), st->stmt.out()), SQL_HANDLE_DBC, m_dbc.get());
         QString text = scan.positional;
@@ -385,7 +396,7 @@ namespace {
                     QDate d;
                     QTime t;
                     if (!splitDays(p.asDouble(), d, t))
-                        throw DbError(QStringLiteral("Parameter '%1': date out of range").arg(p.name()));
+                        throw DbError(QStringLiteral("Parâmetro '%1': data fora do intervalo").arg(p.name()));
                     b.timestamp.year = SQLSMALLINT(d.year());
                     b.timestamp.month = SQLUSMALLINT(d.month());
                     b.timestamp.day = SQLUSMALLINT(d.day());
@@ -621,14 +632,14 @@ namespace {
     int64_t OdbcConnection::run(const QString &sql, const std::vector<Param> &params, ResultSet *rows)
     {
         if (!m_connected)
-            throw DbError(QStringLiteral("The connection is not open"));
+            throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta"));
         Lease st = lease(sql);
         // Some drivers describe a statement only when it runs and report no
         // columns before: a statement that plainly changes something is refused
         // unrun, anything else runs (so that a fault in it brings the database's
         // own message) and is refused after when it gave no columns.
         if (rows && st->resultColumns == 0 && startsAsChange(sql))
-            throw DbError(QStringLiteral("The statement returns no rows"));
+            throw DbError(QStringLiteral("O comando não retorna linhas"));
         std::vector<BindBuffer> buffers;
         bind(*st, params, buffers);
         const SQLRETURN rc = SQLExecute(st->stmt.get());
@@ -639,7 +650,7 @@ namespace {
         if (rows) {
             fetch(*st, *rows);
             if (rows->columns.empty())
-                throw DbError(QStringLiteral("The statement returns no rows"));
+                throw DbError(QStringLiteral("O comando não retorna linhas"));
             return 0;
         }
         SQLSMALLINT columns = 0;

@@ -36,5 +36,7 @@ QString odbcValue(const QString &value);
 // DRIVER={driver};<keyword>=<database>;UID=<user>;PWD=<password>, the driver
 // always braced, the other values as odbcValue gives them.
 QString odbcConnectionString(const QString &driver, const QString &databaseKeyword, const ConnectInfo &info);
+// Through a configured data source: DSN=...;UID=...;PWD=...
+QString odbcDsnConnectionString(const QString &dataSource, const ConnectInfo &info);
 
 } // namespace platform::db

@@ -104,11 +104,11 @@ const Param &boundParam(const std::vector<Param> &params, QStringView name)
     for (const Param &p : params) {
         if (QStringView(p.name()).compare(name, Qt::CaseInsensitive) == 0) {
             if (p.kind() == ParamKind::Unset)
-                throw DbError(QStringLiteral("Parameter '%1' has no value").arg(p.name()));
+                throw DbError(QStringLiteral("O parâmetro '%1' não tem valor").arg(p.name()));
             return p;
         }
     }
-    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name.toString()));
+    throw DbError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name.toString()));
 }
 
 // ---- Query -------------------------------------------------------------
@@ -159,7 +159,7 @@ Query::~Query()
 Connection &Query::connection() const
 {
     if (!d->connection)
-        throw DbError(QStringLiteral("The query's connection no longer exists"));
+        throw DbError(QStringLiteral("A conexão da consulta não existe mais"));
     return *d->connection;
 }
 
@@ -214,7 +214,7 @@ Param &Query::param(const QString &name)
 {
     if (Param *p = findParam(name))
         return *p;
-    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw DbError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
 }
 
 std::vector<Param> &Query::params()
@@ -227,7 +227,7 @@ void Query::open()
     Connection &conn = connection();
     close();
     if (!conn.connected())
-        throw DbError(QStringLiteral("The connection is not open"));
+        throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta"));
     ResultSet rs;
     conn.driverConnection()->run(sql(), d->params, &rs);
 
@@ -279,7 +279,7 @@ int64_t Query::execute()
     Connection &conn = connection();
     close();
     if (!conn.connected())
-        throw DbError(QStringLiteral("The connection is not open"));
+        throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta"));
     return conn.driverConnection()->run(sql(), d->params, nullptr);
 }
 
@@ -310,7 +310,7 @@ int Query::fieldCount() const
 Field &Query::field(int index)
 {
     if (index < 0 || index >= fieldCount())
-        throw DbError(QStringLiteral("Field index %1 out of range (%2 fields)").arg(index).arg(fieldCount()));
+        throw DbError(QStringLiteral("Índice de campo %1 fora do intervalo (%2 campos)").arg(index).arg(fieldCount()));
     return *d->fields[size_t(index)];
 }
 
@@ -327,7 +327,7 @@ Field &Query::fieldByName(const QString &name)
 {
     if (Field *f = findField(name))
         return *f;
-    throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
 }
 
 QStringList Query::fieldNames() const
@@ -389,7 +389,7 @@ void Query::last()
 void Query::moveTo(int row)
 {
     if (row < 0 || row >= d->rowCount)
-        throw DbError(QStringLiteral("Row %1 out of range (%2 rows)").arg(row).arg(d->rowCount));
+        throw DbError(QStringLiteral("Linha %1 fora do intervalo (%2 linhas)").arg(row).arg(d->rowCount));
     d->current = row;
     d->bof = false;
     d->eof = false;
@@ -408,7 +408,7 @@ bool Query::bof() const
 const QVariant &Query::cell(int row, int column) const
 {
     if (row < 0 || row >= d->rowCount || column < 0 || column >= int(d->fields.size()))
-        throw DbError(QStringLiteral("Cell (%1, %2) out of range").arg(row).arg(column));
+        throw DbError(QStringLiteral("Célula (%1, %2) fora do intervalo").arg(row).arg(column));
     return d->cells[size_t(row) * d->fields.size() + size_t(column)];
 }
 

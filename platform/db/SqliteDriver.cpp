@@ -122,7 +122,16 @@ namespace {
             Cached *m_cached;
         };
 
-        [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+        [[noreturn]] void fail() const
+        {
+            QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            // The embedded database writes (the selection lists, its journal)
+            // even for a report: say what it needs rather than only "readonly".
+            if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_READONLY)
+                message += QStringLiteral(" (o banco de dados embutido precisa gravar no arquivo e criar o seu diário "
+                                          "na mesma pasta: dê permissão de escrita ao arquivo e à pasta)");
+            throw DbError(message);
+        }
         sqlite3_stmt *prepare(const QByteArray &text, bool persistent);
         Lease lease(const QString &text);
         void bind(sqlite3_stmt *stmt, const std::vector<Param> &params);
@@ -140,7 +149,7 @@ namespace {
         close();
         const QString &path = settings.info.database;
         if (path.isEmpty())
-            throw DbError(QStringLiteral("No database file given"));
+            throw DbError(QStringLiteral("Nenhum arquivo de banco de dados foi informado (configuração SERVER NAME)"));
         // Never SQLITE_OPEN_CREATE: a mistyped path must fail, not leave an empty database behind.
         sqlite3 *db = nullptr;
         const int rc
@@ -148,7 +157,7 @@ namespace {
         if (rc != SQLITE_OK) {
             const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close_v2(db);
-            throw DbError(QStringLiteral("Cannot open database file \"%1\": %2").arg(path, message));
+            throw DbError(QStringLiteral("Não foi possível abrir o arquivo de banco de dados \"%1\": %2").arg(path, message));
         }
         m_db = db;
         try {
@@ -163,7 +172,7 @@ namespace {
             try {
                 run(QStringLiteral("PRAGMA journal_mode"), {}, &mode);
             } catch (const DbError &e) {
-                throw DbError(QStringLiteral("Cannot open database file \"%1\": %2").arg(path, e.message()));
+                throw DbError(QStringLiteral("Não foi possível abrir o arquivo de banco de dados \"%1\": %2").arg(path, e.message()));
             }
             if (!mode.cells.empty() && mode.cells.front().toString().compare(u"wal", Qt::CaseInsensitive) == 0) {
                 // With a write-ahead log, NORMAL keeps the database consistent
@@ -216,7 +225,7 @@ namespace {
             != SQLITE_OK)
             fail();
         if (!stmt)
-            throw DbError(QStringLiteral("The statement text is empty"));
+            throw DbError(QStringLiteral("O texto do comando SQL está vazio"));
         // Whatever follows must be blanks, comments or semicolons: a driver runs one statement at a time.
         while (tail && *tail) {
             sqlite3_stmt *next = nullptr;
@@ -225,7 +234,7 @@ namespace {
             if (rc != SQLITE_OK || next) {
                 sqlite3_finalize(next);
                 sqlite3_finalize(stmt);
-                throw DbError(QStringLiteral("Only one statement can run at a time"));
+                throw DbError(QStringLiteral("Só um comando SQL pode ser executado por vez"));
             }
             if (rest == tail)
                 break;
@@ -270,7 +279,7 @@ namespace {
         for (int i = 1; i <= count; ++i) {
             const char *rawName = sqlite3_bind_parameter_name(stmt, i);
             if (!rawName)
-                throw DbError(QStringLiteral("Positional parameter markers (?) are not supported; use :NAME"));
+                throw DbError(QStringLiteral("Marcadores de parâmetro posicionais (?) não são aceitos; use :NOME"));
             // SQLite keeps the prefix; ":a" and ":A" are two of its parameters but one of ours.
             const Param &p = boundParam(params, QString::fromUtf8(rawName + 1));
             int rc = SQLITE_OK;
@@ -292,7 +301,7 @@ namespace {
                     QDate date;
                     QTime time;
                     if (!splitDays(p.asDouble(), date, time))
-                        throw DbError(QStringLiteral("Parameter '%1': date out of range").arg(p.name()));
+                        throw DbError(QStringLiteral("Parâmetro '%1': data fora do intervalo").arg(p.name()));
                     const QByteArray text = dateTimeText(date, time).toLatin1();
                     rc = sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                     break;
@@ -366,7 +375,7 @@ namespace {
     int64_t SqliteConnection::run(const QString &sql, const std::vector<Param> &params, ResultSet *rows)
     {
         if (!m_db)
-            throw DbError(QStringLiteral("The connection is not open"));
+            throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta"));
         if (m_dialect)
             m_dialect->beforeStatement(m_db, sql);
         const QString text = m_dialect ? m_dialect->translate(sql) : sql;
@@ -374,7 +383,7 @@ namespace {
         sqlite3_stmt *stmt = lease.get();
         const int columns = sqlite3_column_count(stmt);
         if (rows && columns == 0)
-            throw DbError(QStringLiteral("The statement returns no rows"));
+            throw DbError(QStringLiteral("O comando não retorna linhas"));
         bind(stmt, params);
 
         if (!rows) {

@@ -144,14 +144,18 @@ namespace {
         const QString shown = typeOf(cell) == QMetaType::QByteArray
             ? QStringLiteral("(binary data)")
             : QLatin1Char('\'') + cell.toString() + QLatin1Char('\'');
-        throw DbError(QStringLiteral("Field '%1': %2 is not a valid %3").arg(field, shown, QLatin1String(what)));
+        throw DbError(QStringLiteral("Campo '%1': %2 não é um valor válido do tipo %3").arg(field, shown, QLatin1String(what)));
     }
 
 } // namespace
 
 QString numberText(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // 15 significant digits are what a double holds of the decimal NUMBER it
+    // stands for: a computed 262.643 reads as Oracle gives it, not as the
+    // binary noise of its nearest double (262.64300000000003).
+    QString text = QString::number(value, 'g', 15);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 void coerceCell(QVariant &cell, DataType target, ZoneCache &zones)

@@ -685,6 +685,16 @@ namespace {
         if (v.isNull() || (c.count() > 1 && c.argIsNull(1)))
             return c.resultNull();
         const QString format = c.count() > 1 ? c.text(c.arg(1)) : c.s.nlsDateFormat;
+        if (v.type == Value::Date && c.count() > 1) {
+            // DATEs are stored as 'YYYY-MM-DD HH:MM:SS' text, so a literal of that
+            // very form arrives as a DATE, though Oracle reads it as text: read it
+            // with the given format first. Only a value that format cannot read is
+            // taken as a DATE column.
+            try {
+                return c.resultDate(parseDate(storedDateText(v.date), format, c.s.now().date()));
+            } catch (const db::DbError &) {
+            }
+        }
         // A DATE argument goes through its text in the session's format first,
         // as on Oracle (so TO_DATE(SYSDATE) loses the time under DD/MM/YYYY).
         c.resultDate(parseDate(c.text(v), format, c.s.now().date()));

@@ -216,6 +216,70 @@ TEST_F(DataModule, SetUpFailuresLeaveNothingOpenAndHideSecrets)
     EXPECT_FALSE(data::dbConnection().connected());
 }
 
+// Messages carry no secret to begin with, so nothing in them is masked: a
+// password that is a letter or a word leaves the database's text whole (when
+// every occurrence of it was masked, the text around it gave it away).
+TEST_F(DataModule, ShortAndCommonPasswordsLeaveTheMessagesWhole)
+{
+    for (const char *wrong : { "e", "password", "logon", "d" }) {
+        try {
+            connect(settings({}, QString::fromUtf8(wrong)));
+            ADD_FAILURE() << wrong;
+        } catch (const platform::db::DbError &e) {
+            EXPECT_TRUE(e.message().contains("ORA-01017: invalid username/password; logon denied"))
+                << wrong << ": " << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("*")) << e.message().toStdString();
+        }
+    }
+    for (const char *role : { "E", "NEXOR", "USER" }) {
+        delete data::Global_Library;
+        data::ModuleSettings s;
+        s.driver = "sqlite";
+        s.rolePassword = QString::fromUtf8(role);
+        data::Global_Library = new data::TGlobal_Library(s);
+        try {
+            connect(settings());
+            ADD_FAILURE() << role;
+        } catch (const platform::db::DbError &e) {
+            EXPECT_TRUE(e.message().contains("Falha ao habilitar o papel NEXOR_USER: ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("'NEXOR_USER'")) << role << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// A settings problem names the setting, not the driver's symptom of it.
+TEST_F(DataModule, MissingSettingsAreNamed)
+{
+    const struct
+    {
+        const char *why;
+        QString text;
+        const char *message;
+    } cases[] = {
+        { "an empty settings text", QString(), "Configuração de conexão incompleta: falta SERVER NAME, USER NAME." },
+        { "binary noise", QString::fromLatin1("\x01\x02\xff\xfe"), "falta SERVER NAME, USER NAME" },
+        { "no user", "SERVER NAME=" + path, "falta USER NAME." },
+    };
+    for (const auto &c : cases) {
+        try {
+            connect(c.text);
+            ADD_FAILURE() << c.why;
+        } catch (const platform::db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.why << ": " << e.message().toStdString();
+        }
+    }
+    delete data::Global_Library;
+    data::ModuleSettings odbc;
+    odbc.driver = "odbc";
+    data::Global_Library = new data::TGlobal_Library(odbc);
+    try {
+        connect(settings());
+        ADD_FAILURE() << "ODBC without a driver name";
+    } catch (const platform::db::DbError &e) {
+        EXPECT_TRUE(e.message().contains("ODBC DRIVER")) << e.message().toStdString();
+    }
+}
+
 TEST_F(DataModule, UnknownCompanyFailsTheOpeningAndSetEmpresaKeepsTheCompany)
 {
     EXPECT_THROW(connect(settings("DEFAULT COMPANY=999")), platform::db::DbError);

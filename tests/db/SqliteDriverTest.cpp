@@ -100,10 +100,10 @@ TEST_F(SqliteDriver, RunsOneStatementAtATime)
     m_conn.open();
     EXPECT_TRUE(errorOf([&] {
         exec(QStringLiteral("CREATE TABLE A (X NUMBER); CREATE TABLE B (X NUMBER)"));
-    }).contains(QStringLiteral("one statement")));
+    }).contains(QStringLiteral("um comando SQL")));
     exec(QStringLiteral("CREATE TABLE A (X NUMBER); -- trailing comment\n;  "));
-    EXPECT_TRUE(errorOf([&] { exec(QStringLiteral("  -- nothing\n")); }).contains(QStringLiteral("empty")));
-    EXPECT_TRUE(errorOf([&] { exec(QStringLiteral("INSERT INTO A VALUES (?)")); }).contains(QStringLiteral(":NAME")));
+    EXPECT_TRUE(errorOf([&] { exec(QStringLiteral("  -- nothing\n")); }).contains(QStringLiteral("vazio")));
+    EXPECT_TRUE(errorOf([&] { exec(QStringLiteral("INSERT INTO A VALUES (?)")); }).contains(QStringLiteral(":NOME")));
 }
 
 TEST_F(SqliteDriver, WriteAheadLogGetsNormalSync)
@@ -257,8 +257,9 @@ TEST_F(SqliteDriver, FailingAttachFailsTheOpeningWithoutDetach)
     m_conn.setDialect(dialect);
     m_conn.setPassword(QStringLiteral("ORA-01017"));
     const QString message = errorOf([&] { m_conn.open(); });
-    // The password happens to be part of the message: it is masked there too.
-    EXPECT_EQ(message, QStringLiteral("********: invalid username/password; logon denied"));
+    // A password that reads like part of the message leaves the message whole:
+    // texts are built without secrets, never masked word by word.
+    EXPECT_EQ(message, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     EXPECT_FALSE(m_conn.connected());
     EXPECT_EQ(dialect->detaches, 0);
 }

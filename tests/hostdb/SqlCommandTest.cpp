@@ -117,6 +117,7 @@ protected:
         s.setValue(QLatin1String(Settings::Password), kPassword);
         s.setValue(QLatin1String(Settings::DefaultCompany), QStringLiteral("2"));
         s.setValue(QLatin1String(Settings::RolePassword), kRolePassword);
+        s.setValue(QLatin1String(Settings::Driver), QStringLiteral("sqlite"));
         settings = db.dir() + QStringLiteral("/host.settings");
         s.save(settings);
     }
@@ -202,6 +203,43 @@ TEST_F(SqlCommand, WrongPasswordsStayOutOfTheMessages)
     r = sql("SELECT 1 FROM DUAL");
     EXPECT_EQ(r.status, phmap::cli::ExitFailure) << "a role password that would change the statement is refused";
     EXPECT_FALSE(r.err.contains(QStringLiteral("X' || 1 --")));
+}
+
+// phmap sql reads its settings as the module and render do: one reader, one
+// private-file rule, one wording of each setting's problem.
+TEST_F(SqlCommand, ReadsSettingsAsTheModuleDoes)
+{
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    Result r = sql("SELECT 1 FROM DUAL");
+    EXPECT_EQ(r.status, phmap::cli::ExitFailure) << "a password file others can read is refused";
+    EXPECT_TRUE(r.err.contains(settings)) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("chmod 600"))) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.isEmpty());
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const struct
+    {
+        const char *why;
+        const char *name;
+        const char *value;
+        const char *message;
+    } cases[] = {
+        { "values are taken as written: a blank after the driver is no driver", "DRIVER", "sqlite ",
+            "A configuração DRIVER deve ser" },
+        { "no database named", "SERVER NAME", "", "falta SERVER NAME" },
+        { "ODBC without a driver names the setting", "DRIVER", "odbc", "ODBC DRIVER" },
+        { "the role password's form is the module's", "ROLE PASSWORD", "lower_case1",
+            "Falha ao habilitar o papel NEXOR_USER" },
+    };
+    const Settings base = Settings::load(settings);
+    for (const auto &c : cases) {
+        Settings s = base;
+        s.setValue(QLatin1String(c.name), QLatin1String(c.value));
+        s.save(settings);
+        r = sql("SELECT 1 FROM DUAL");
+        EXPECT_EQ(r.status, phmap::cli::ExitFailure) << c.why;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << c.why << ": " << qPrintable(r.err);
+    }
 }
 
 } // namespace

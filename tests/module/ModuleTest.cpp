@@ -61,6 +61,15 @@ TEST(Module, StartUpCreatedTheApplicationAndNoWindowIsShown)
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
+// A host that skips DBSyncXE is told to call it, in the module's language.
+TEST(Module, CallsBeforeDBSyncXESayWhatToDo)
+{
+    g.setEmpresa(1);
+    EXPECT_NE(err().find("chame DBSyncXE"), std::string::npos) << err();
+    g.openReport(0, 1);
+    EXPECT_NE(err().find("chame DBSyncXE"), std::string::npos) << err();
+}
+
 TEST(Module, ConnectionFailuresReachTheErrorChannelWithoutSecrets)
 {
     g.dbSync(0, 0, nullptr);

@@ -194,6 +194,41 @@ TEST_F(OracleFunctions, DatesAndNumbersUnderBrazilianNls)
     check(cases, std::size(cases));
 }
 
+// The format elements people write in reports and in phmap sql, under the
+// module's session formats. The ISO texts matter most: the stand-in stores
+// DATEs in that very form, and a literal must still be read as text.
+TEST_F(OracleFunctions, ToDateReadsEveryCommonFormatElement)
+{
+    brazilian();
+    const FunctionCase cases[] = {
+        { "TO_DATE('2026-01-01 10:11:12', 'YYYY-MM-DD HH24:MI:SS')", "2026-01-01 10:11:12" },
+        { "TO_DATE('2026-01-01 01:11:12', 'YYYY-MM-DD HH24:MI:SS')", "2026-01-01 01:11:12" },
+        { "TO_DATE('2026-01-01 23:59:59', 'YYYY-MM-DD HH24:MI:SS')", "2026-01-01 23:59:59" },
+        { "TO_DATE('2026-01-01 00:00:00', 'YYYY-MM-DD HH24:MI:SS')", "2026-01-01 00:00:00" },
+        { "TO_DATE('2026-12-16', 'YYYY-MM-DD')", "2026-12-16 00:00:00" },
+        { "TO_DATE('16/12/2026 10:11:12', 'DD/MM/YYYY HH24:MI:SS')", "2026-12-16 10:11:12" },
+        { "TO_DATE('16/12/26', 'DD/MM/RR')", "2026-12-16 00:00:00" },
+        { "TO_DATE('16/12/99', 'DD/MM/RR')", "1999-12-16 00:00:00" },
+        { "TO_DATE('16-DEC-2026', 'DD-MON-YYYY')", "2026-12-16 00:00:00" },
+        { "TO_DATE('16 december 2026', 'DD MONTH YYYY')", "2026-12-16 00:00:00" },
+        { "TO_DATE('20261216', 'YYYYMMDD')", "2026-12-16 00:00:00" },
+        { "TO_DATE('20261216101112', 'YYYYMMDDHH24MISS')", "2026-12-16 10:11:12" },
+        { "TO_DATE('16/12/2026 10:11 PM', 'DD/MM/YYYY HH:MI AM')", "2026-12-16 22:11:00" },
+        { "TO_DATE('16/12/2026 12:05 AM', 'DD/MM/YYYY HH12:MI AM')", "2026-12-16 00:05:00" },
+        { "TO_DATE('2026-350', 'YYYY-DDD')", "2026-12-16 00:00:00" },
+        { "TO_DATE('2026-12-16T10:11:12', 'YYYY-MM-DD\"T\"HH24:MI:SS')", "2026-12-16 10:11:12" },
+        { "TO_DATE('16/12/2026 36000', 'DD/MM/YYYY SSSSS')", "2026-12-16 10:00:00" },
+        { "TO_CHAR(TO_DATE('2026-01-01 10:11:12', 'YYYY-MM-DD HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')",
+            "01/01/2026 10:11:12" },
+        { "TO_DATE('2026-01-01 24:00:00', 'YYYY-MM-DD HH24:MI:SS')", "ORA-01850: hour must be between 0 and 23" },
+        { "TO_DATE('2026-13-01', 'YYYY-MM-DD')", "ORA-01843: not a valid month" },
+        { "TO_DATE('2026-01-01 10:60:00', 'YYYY-MM-DD HH24:MI:SS')", "ORA-01851: minutes must be between 0 and 59" },
+        { "TO_DATE('2026-01-01 10:11:12 x', 'YYYY-MM-DD HH24:MI:SS')",
+            "ORA-01830: date format picture ends before converting entire input string" },
+    };
+    check(cases, std::size(cases));
+}
+
 TEST_F(OracleFunctions, ErrorsAsOracleRaisesThem)
 {
     const FunctionCase cases[] = {
