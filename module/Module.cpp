@@ -36,6 +36,7 @@
 #include "report/ReportEntry.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <exception>
 #include <memory>
@@ -45,8 +46,11 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <dlfcn.h>
 #include <semaphore.h>
 extern "C" int __cxa_atexit(void (*function)(void *), void *argument, void *dso);
+// Present only in sanitizer builds: marks a block that outlives the library on purpose.
+extern "C" void __lsan_ignore_object(const void *) __attribute__((weak));
 #endif
 
 namespace {
@@ -234,12 +238,33 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 
 #else
 
+// Qt is not made to be unloaded and loaded again in one process (its globals,
+// exit handlers and plug-ins assume one life), and a host without Qt of its
+// own would drop it with this library. Qt's libraries therefore stay for the
+// process, as they do anyway once a platform plug-in holds them; only this
+// library comes and goes.
+void keepQtLoaded()
+{
+    const void *symbols[] = { reinterpret_cast<const void *>(&qVersion),
+        reinterpret_cast<const void *>(&QGuiApplication::staticMetaObject),
+        reinterpret_cast<const void *>(&QApplication::staticMetaObject) };
+    for (const void *symbol : symbols) {
+        Dl_info info {};
+        if (dladdr(symbol, &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 __attribute__((constructor)) void phmapLoad()
 {
+    keepQtLoaded();
     g_exitWitness = new (std::nothrow) sem_t;
-    if (g_exitWitness && sem_init(g_exitWitness, 0, 0) == 0)
+    if (g_exitWitness && sem_init(g_exitWitness, 0, 0) == 0) {
+        if (__lsan_ignore_object)
+            __lsan_ignore_object(g_exitWitness);
         // Through void (*)(): the C library calls it with the one pointer it takes.
         __cxa_atexit(reinterpret_cast<void (*)(void *)>(reinterpret_cast<void (*)()>(&sem_post)), g_exitWitness, nullptr);
+    }
     load();
 }
 

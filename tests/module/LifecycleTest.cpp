@@ -46,6 +46,13 @@ protected:
         QProcess host;
         QProcessEnvironment env = environment;
         env.insert("PHMAP_SETTINGS", settingsFile());
+        // A host that exits without unloading leaves the module's windows to
+        // the system on purpose; under the sanitizers LeakSanitizer's exit scan
+        // of a process whose GUI threads still run is not what such a case
+        // checks (and the scan itself can fault), so only AddressSanitizer
+        // watches these exits.
+        if (options.contains("--no-dlclose") && env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         host.setProcessEnvironment(env);
         host.start(QStringLiteral(PHMAP_LIFECYCLE_HOST),
             QStringList { QStringLiteral(PHMAP_LIBRARY), settingsFile() } + options);
