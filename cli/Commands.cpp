@@ -9,12 +9,12 @@ namespace phmap::cli {
 namespace {
 
 const Command kCommands[] = {
-    { "demo-db", "create a demo stand-in database and its settings file", &runDemoDb },
+    { "demo-db", "cria um banco de demonstração e o seu arquivo de configuração", &runDemoDb },
 #ifdef PHMAP_HAVE_STANDIN_DIALECT
-    { "sql", "run one statement as the module does and print the rows as CSV", &runSql },
+    { "sql", "executa um comando como o módulo e imprime as linhas em CSV", &runSql },
 #endif
 #ifdef PHMAP_HAVE_RENDER
-    { "render", "render the pH map of a line and day to PDF, PNG, CSV or text", &runRender },
+    { "render", "gera o mapa de pH de uma linha e dia em PDF, PNG, CSV ou texto", &runRender },
 #endif
 };
 

@@ -38,26 +38,26 @@ namespace {
 int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Create a demo stand-in host database."));
+    parser.setApplicationDescription(QStringLiteral("Cria um banco de demonstração do sistema (substituto embutido)."));
     const QCommandLineOption outOption(
-        QStringLiteral("out"), QStringLiteral("Database file to create."), QStringLiteral("FILE"));
+        QStringLiteral("out"), QStringLiteral("Arquivo do banco a criar."), QStringLiteral("FILE"));
     const QCommandLineOption animalsOption(QStringLiteral("animals"),
-        QStringLiteral("Animals slaughtered per day on the main line (1-9999, default 1200)."), QStringLiteral("N"),
+        QStringLiteral("Animais abatidos por dia na linha principal (1-9999, padrão 1200)."), QStringLiteral("N"),
         QStringLiteral("1200"));
-    const QCommandLineOption daysOption(QStringLiteral("days"), QStringLiteral("Days of slaughter (default 30)."),
+    const QCommandLineOption daysOption(QStringLiteral("days"), QStringLiteral("Dias de abate (padrão 30)."),
         QStringLiteral("D"), QStringLiteral("30"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-        QStringLiteral("Seed of the generator; the same seed gives the same data (default 1)."), QStringLiteral("S"),
+        QStringLiteral("Semente do gerador; a mesma semente dá os mesmos dados (padrão 1)."), QStringLiteral("S"),
         QStringLiteral("1"));
     const QCommandLineOption firstDateOption(QStringLiteral("first-date"),
-        QStringLiteral("First slaughter day (default: the days end today)."), QStringLiteral("YYYY-MM-DD"));
+        QStringLiteral("Primeiro dia de abate (padrão: os dias terminam hoje)."), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-        QStringLiteral("Settings file to write (default: beside the database, suffix .settings)."),
+        QStringLiteral("Arquivo de configuração a gravar (padrão: ao lado do banco, sufixo .settings)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Database user name (default DEMO)."),
+    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Usuário do banco (padrão DEMO)."),
         QStringLiteral("NAME"), QStringLiteral("DEMO"));
     const QCommandLineOption forceOption(
-        QStringLiteral("force"), QStringLiteral("Replace an existing database and settings file."));
+        QStringLiteral("force"), QStringLiteral("Substitui um banco e um arquivo de configuração existentes."));
     parser.addOptions(
         { outOption, animalsOption, daysOption, seedOption, firstDateOption, settingsOption, userOption, forceOption });
     parser.addHelpOption();
@@ -71,11 +71,11 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitOk;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        err << "phmap demo-db: unexpected argument '" << parser.positionalArguments().first() << "'\n";
+        err << "phmap demo-db: argumento inesperado '" << parser.positionalArguments().first() << "'\n";
         return ExitUsage;
     }
     if (!parser.isSet(outOption)) {
-        err << "phmap demo-db: --out FILE is required\n";
+        err << "phmap demo-db: --out ARQUIVO é obrigatório\n";
         return ExitUsage;
     }
 
@@ -83,30 +83,30 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     bool ok = false;
     options.animalsPerDay = parser.value(animalsOption).toInt(&ok);
     if (!ok) {
-        err << "phmap demo-db: --animals takes a whole number\n";
+        err << "phmap demo-db: --animals recebe um número inteiro\n";
         return ExitUsage;
     }
     options.days = parser.value(daysOption).toInt(&ok);
     if (!ok) {
-        err << "phmap demo-db: --days takes a whole number\n";
+        err << "phmap demo-db: --days recebe um número inteiro\n";
         return ExitUsage;
     }
     options.seed = parser.value(seedOption).toULongLong(&ok);
     if (!ok) {
-        err << "phmap demo-db: --seed takes a non-negative whole number\n";
+        err << "phmap demo-db: --seed recebe um número inteiro não negativo\n";
         return ExitUsage;
     }
     if (parser.isSet(firstDateOption)) {
         options.firstDate = QDate::fromString(parser.value(firstDateOption), Qt::ISODate);
         if (!options.firstDate.isValid()) {
-            err << "phmap demo-db: --first-date takes a date as YYYY-MM-DD\n";
+            err << "phmap demo-db: --first-date recebe uma data como YYYY-MM-DD\n";
             return ExitUsage;
         }
     }
     const QString userName = parser.value(userOption).trimmed().toUpper();
     static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));
     if (!identifier.match(userName).hasMatch()) {
-        err << "phmap demo-db: --user takes a name of letters, digits and _ (up to 30, starting with a letter)\n";
+        err << "phmap demo-db: --user recebe um nome de letras, dígitos e _ (até 30, começando por letra)\n";
         return ExitUsage;
     }
     try {
@@ -123,7 +123,7 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     const bool force = parser.isSet(forceOption);
     for (const QString &path : { databasePath, settingsPath }) {
         if (QFileInfo::exists(path) && !force) {
-            err << "phmap demo-db: " << path << " already exists (use --force to replace it)\n";
+            err << "phmap demo-db: " << path << " já existe (use --force para substituí-lo)\n";
             return ExitFailure;
         }
     }
@@ -154,14 +154,14 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     const QString dateFormat = QStringLiteral("dd/MM/yyyy");
-    out << "Demo database written to " << databasePath << '\n'
-        << "  " << summary.companies << " companies, " << summary.productionLines << " production lines\n"
-        << "  " << options.days << " slaughter days from " << summary.firstDate.toString(dateFormat) << " to "
+    out << "Banco de demonstração gravado em " << databasePath << '\n'
+        << "  " << summary.companies << " empresas, " << summary.productionLines << " linhas de produção\n"
+        << "  " << options.days << " dias de abate de " << summary.firstDate.toString(dateFormat) << " a "
         << summary.lastDate.toString(dateFormat) << '\n'
-        << "  " << summary.lots << " lots, " << summary.animals << " animals, " << summary.readings << " pH readings, "
-        << summary.anomalies << " anomaly records\n"
-        << "Settings (user " << account.userName << ", passwords, company) written to " << settingsPath
-        << " (readable by its owner only)\n";
+        << "  " << summary.lots << " lotes, " << summary.animals << " animais, " << summary.readings << " leituras de pH, "
+        << summary.anomalies << " registros de anomalia\n"
+        << "Configuração (usuário " << account.userName << ", senhas, empresa) gravada em " << settingsPath
+        << " (legível só pelo dono)\n";
     return ExitOk;
 }
 

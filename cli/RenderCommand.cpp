@@ -88,13 +88,13 @@ namespace {
                 clock = QDate::fromString(text, Qt::ISODate).startOfDay();
             if (!clock.isValid())
                 throw UsageError(QStringLiteral(
-                    "--clock takes exactly YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM or YYYY-MM-DD, not '%1'").arg(text));
+                    "--clock recebe exatamente YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM ou YYYY-MM-DD, não '%1'").arg(text));
             return clock;
         }
         if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
             const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
             if (!whole(text, "\\d{1,12}"))
-                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH must be a whole number of seconds, not '%1'").arg(text));
+                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH deve ser um número inteiro de segundos, não '%1'").arg(text));
             // Shown as the wall clock of UTC, so that every machine prints the same.
             const QDateTime utc = QDateTime::fromSecsSinceEpoch(text.toLongLong(), QTimeZone::utc());
             return QDateTime(utc.date(), utc.time());
@@ -141,40 +141,40 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Render the pH registration map of one production line and slaughter day, without a display."));
+        QStringLiteral("Gera o mapa de registro de pH de uma linha de produção e dia de abate, sem tela."));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-        QStringLiteral("The module's settings file (NAME=VALUE lines, as written by demo-db)."),
+        QStringLiteral("Arquivo de configuração do módulo (linhas NOME=VALOR, como demo-db o grava)."),
         QStringLiteral("FILE"));
     const QCommandLineOption lineOption(
-        QStringLiteral("line"), QStringLiteral("Production line (ID_LINHA_PRODUCAO)."), QStringLiteral("ID"));
+        QStringLiteral("line"), QStringLiteral("Linha de produção (ID_LINHA_PRODUCAO)."), QStringLiteral("ID"));
     const QCommandLineOption dateOption(
-        QStringLiteral("date"), QStringLiteral("Slaughter date."), QStringLiteral("YYYY-MM-DD"));
+        QStringLiteral("date"), QStringLiteral("Data do abate."), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption situacaoOption(QStringLiteral("situacao"),
-        QStringLiteral("0 Conforme, 1 Não Conforme, 2 Todas (default 2)."), QStringLiteral("N"), QStringLiteral("2"));
+        QStringLiteral("0 Conforme, 1 Não Conforme, 2 Todas (padrão 2)."), QStringLiteral("N"), QStringLiteral("2"));
     const QCommandLineOption destinosOption(QStringLiteral("destinos"),
-        QStringLiteral("Destination codes (Habilitação), comma-separated."), QStringLiteral("A,B"));
+        QStringLiteral("Códigos de destino (Habilitação), separados por vírgula."), QStringLiteral("A,B"));
     const QCommandLineOption lotesOption(
-        QStringLiteral("lotes"), QStringLiteral("Lot numbers, comma-separated."), QStringLiteral("1,2"));
+        QStringLiteral("lotes"), QStringLiteral("Números de lote, separados por vírgula."), QStringLiteral("1,2"));
     const QCommandLineOption camarasOption(
-        QStringLiteral("camaras"), QStringLiteral("Chamber codes, comma-separated."), QStringLiteral("3,4"));
+        QStringLiteral("camaras"), QStringLiteral("Códigos de câmara, separados por vírgula."), QStringLiteral("3,4"));
     const QCommandLineOption idadesOption(
-        QStringLiteral("idades"), QStringLiteral("Age-class codes, comma-separated."), QStringLiteral("1,2"));
+        QStringLiteral("idades"), QStringLiteral("Códigos de classe de idade, separados por vírgula."), QStringLiteral("1,2"));
     const QCommandLineOption pdfOption(
-        QStringLiteral("pdf"), QStringLiteral("Write the report as PDF."), QStringLiteral("FILE"));
+        QStringLiteral("pdf"), QStringLiteral("Grava o relatório em PDF."), QStringLiteral("FILE"));
     const QCommandLineOption pngOption(QStringLiteral("png-dir"),
-        QStringLiteral("Write every page as PNG (page-001.png, ...)."), QStringLiteral("DIR"));
+        QStringLiteral("Grava cada página em PNG (page-001.png, ...)."), QStringLiteral("DIR"));
     const QCommandLineOption dpiOption(QStringLiteral("dpi"),
-        QStringLiteral("Resolution of the PNG pages (default 150)."), QStringLiteral("N"), QStringLiteral("150"));
+        QStringLiteral("Resolução das páginas PNG (padrão 150)."), QStringLiteral("N"), QStringLiteral("150"));
     const QCommandLineOption csvOption(QStringLiteral("csv"),
-        QStringLiteral("Write the printed grid rows as CSV (the thirteen captions as header)."),
+        QStringLiteral("Grava as linhas impressas da grade em CSV (as treze legendas como cabeçalho)."),
         QStringLiteral("FILE"));
     const QCommandLineOption textOption(QStringLiteral("text"),
-        QStringLiteral("Write the text dump of every page's display list."), QStringLiteral("FILE"));
+        QStringLiteral("Grava o texto da lista de exibição de cada página."), QStringLiteral("FILE"));
     const QCommandLineOption dataOption(QStringLiteral("data-dir"),
-        QStringLiteral("Write the raw rows of the report, totals and legend statements as CSV."),
+        QStringLiteral("Grava as linhas brutas dos comandos do relatório, dos totais e da legenda em CSV."),
         QStringLiteral("DIR"));
     const QCommandLineOption clockOption(QStringLiteral("clock"),
-        QStringLiteral("Pin the issue date-time (else SOURCE_DATE_EPOCH, else now)."), QStringLiteral("ISO"));
+        QStringLiteral("Fixa a data-hora de emissão (senão SOURCE_DATE_EPOCH, senão agora)."), QStringLiteral("ISO"));
     parser.addOptions({ settingsOption, lineOption, dateOption, situacaoOption, destinosOption, lotesOption,
         camarasOption, idadesOption, pdfOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
     parser.addHelpOption();
@@ -196,38 +196,38 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     std::optional<QDateTime> clock;
     try {
         if (!parser.positionalArguments().isEmpty())
-            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+            throw UsageError(QStringLiteral("argumento inesperado '%1'").arg(parser.positionalArguments().first()));
         for (const QCommandLineOption *required : { &settingsOption, &lineOption, &dateOption }) {
             if (!parser.isSet(*required))
-                throw UsageError(QStringLiteral("--%1 is required").arg(required->names().first()));
+                throw UsageError(QStringLiteral("--%1 é obrigatório").arg(required->names().first()));
         }
         settingsPath = parser.value(settingsOption);
         const QString lineText = parser.value(lineOption);
         if (!whole(lineText, "\\d{1,15}(\\.\\d+)?"))
-            throw UsageError(QStringLiteral("--line takes the line's number (digits, as 1 or 12), not '%1'").arg(lineText));
+            throw UsageError(QStringLiteral("--line recebe o número da linha (só dígitos, como 1 ou 12), não '%1'").arg(lineText));
         line = lineText.toDouble();
         const QString dateText = parser.value(dateOption);
         date = whole(dateText, "\\d{4}-\\d{2}-\\d{2}") ? QDate::fromString(dateText, Qt::ISODate) : QDate();
         if (!date.isValid())
-            throw UsageError(QStringLiteral("--date takes exactly a date as YYYY-MM-DD, not '%1'").arg(dateText));
+            throw UsageError(QStringLiteral("--date recebe exatamente uma data como YYYY-MM-DD, não '%1'").arg(dateText));
         const QString situacaoText = parser.value(situacaoOption);
         if (!whole(situacaoText, "[0-2]"))
-            throw UsageError(QStringLiteral("--situacao takes exactly 0, 1 or 2, not '%1'").arg(situacaoText));
+            throw UsageError(QStringLiteral("--situacao recebe exatamente 0, 1 ou 2, não '%1'").arg(situacaoText));
         situacao = situacaoText.toInt();
         const QString dpiText = parser.value(dpiOption);
         dpi = whole(dpiText, "\\d{2,4}") ? dpiText.toInt() : 0;
         if (dpi < 10 || dpi > 1200)
-            throw UsageError(QStringLiteral("--dpi takes a whole number from 10 to 1200, not '%1'").arg(dpiText));
+            throw UsageError(QStringLiteral("--dpi recebe um número inteiro de 10 a 1200, não '%1'").arg(dpiText));
         if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(csvOption)
             && !parser.isSet(textOption) && !parser.isSet(dataOption))
-            throw UsageError(QStringLiteral("nothing to write: give --pdf, --png-dir, --csv, --text or --data-dir"));
+            throw UsageError(QStringLiteral("nada a gravar: informe --pdf, --png-dir, --csv, --text ou --data-dir"));
         clock = pinnedClock(parser, clockOption);
     } catch (const UsageError &e) {
         err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
         return ExitUsage;
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        err << "phmap render: the window needs a graphical application object\n";
+        err << "phmap render: a janela precisa de um objeto de aplicação gráfica\n";
         return ExitFailure;
     }
 
@@ -242,7 +242,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
     } catch (const platform::db::DbError &e) {
-        err << "phmap render: cannot reach the database: " << e.message() << '\n';
+        err << "phmap render: não foi possível conectar ao banco de dados: " << e.message() << '\n';
         return ExitFailure;
     }
 
@@ -257,8 +257,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     window.FormShow(&window);
     window.setKeyValueLinha(line);
     if (window.DBLookupComboBoxLinha->currentIndex() < 0) {
-        err << "phmap render: production line " << QString::number(line, 'g', 15)
-            << " does not exist or is not open to this user (an active slaughter line of a company the user may see)\n";
+        err << "phmap render: a linha de produção " << QString::number(line, 'g', 15)
+            << " não existe ou não está aberta a este usuário (uma linha de abate ativa de uma empresa que o usuário pode ver)\n";
         return ExitFailure;
     }
     window.DBLookupComboBoxLinhaCloseUp(window.DBLookupComboBoxLinha);
@@ -280,7 +280,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitFailure;
     }
     if (!document)
-        throw std::runtime_error("the report produced no pages");
+        throw std::runtime_error("o relatório não produziu páginas");
 
     using namespace platform::reporting;
     report::MapaReport &mapa = window.report();
@@ -290,15 +290,15 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     if (parser.isSet(pngOption)) {
         const QStringList pages = PngDevice::write(*document, parser.value(pngOption), QStringLiteral("page"), dpi);
-        out << "PNG: " << pages.size() << " pages in " << parser.value(pngOption) << '\n';
+        out << "PNG: " << pages.size() << " páginas em " << parser.value(pngOption) << '\n';
     }
     if (parser.isSet(textOption)) {
         OutputFile::write(parser.value(textOption), TextDump::document(*document).toUtf8());
-        out << "Text dump: " << parser.value(textOption) << '\n';
+        out << "Texto das páginas: " << parser.value(textOption) << '\n';
     }
     if (parser.isSet(csvOption)) {
         report::writeGridCsv(parser.value(csvOption), mapa.gridCaptions(), mapa.gridRows());
-        out << "Grid CSV: " << parser.value(csvOption) << '\n';
+        out << "CSV da grade: " << parser.value(csvOption) << '\n';
     }
     if (parser.isSet(dataOption)) {
         // The three files are one result: all replaced together or none.
@@ -307,9 +307,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         writeRawRows(mapa.Q_Total(), folder.stagingPath(QStringLiteral("total.csv")));
         writeRawRows(mapa.qLegendaAnomalias(), folder.stagingPath(QStringLiteral("legenda.csv")));
         folder.commit();
-        out << "Statement rows: " << folder.targetPath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
+        out << "Linhas dos comandos: " << folder.targetPath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
     }
-    out << "Report: " << document->pageCount() << " pages, " << mapa.Q_Relatorio().recordCount() << " detail lines\n";
+    out << "Relatório: " << document->pageCount() << " páginas, " << mapa.Q_Relatorio().recordCount() << " linhas de detalhe\n";
     return ExitOk;
 }
 

@@ -54,8 +54,8 @@ namespace {
         for (const auto &k : kinds)
             if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
                 return k.kind;
-        throw UsageError(QStringLiteral("unknown parameter kind '%1' (int8, int16, int32, double, currency, date, "
-                                        "datetime, string, or null:KIND)")
+        throw UsageError(QStringLiteral("tipo de parâmetro desconhecido '%1' (int8, int16, int32, double, currency, "
+                                        "date, datetime, string, ou null:TIPO)")
                              .arg(name));
     }
 
@@ -65,13 +65,13 @@ namespace {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         const qsizetype colon = assignment.indexOf(QLatin1Char(':'), eq + 1);
         if (eq <= 0 || colon < 0)
-            throw UsageError(QStringLiteral("--param takes NAME=KIND:VALUE, not '%1'").arg(assignment));
+            throw UsageError(QStringLiteral("--param recebe NOME=TIPO:VALOR, não '%1'").arg(assignment));
         const QString name = assignment.left(eq).trimmed();
         const QString kindText = assignment.mid(eq + 1, colon - eq - 1).trimmed();
         const QString value = assignment.mid(colon + 1);
         Param *found = query.findParam(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name);
         if (!found)
-            throw UsageError(QStringLiteral("the statement has no parameter :%1").arg(name));
+            throw UsageError(QStringLiteral("o comando não tem o parâmetro :%1").arg(name));
         Param &p = *found;
         if (kindText.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
             p.setNull(value.isEmpty() ? ParamKind::String : kindNamed(value));
@@ -79,7 +79,7 @@ namespace {
         }
         const ParamKind kind = kindNamed(kindText);
         auto invalid = [&] {
-            return UsageError(QStringLiteral("--param %1: '%2' is not a valid %3").arg(name, value, kindText));
+            return UsageError(QStringLiteral("--param %1: '%2' não é um valor %3 válido").arg(name, value, kindText));
         };
         bool ok = true;
         switch (kind) {
@@ -173,15 +173,15 @@ namespace {
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Run one statement on the host database and print CSV."));
+    parser.setApplicationDescription(QStringLiteral("Executa um comando no banco de dados do sistema e imprime o resultado em CSV."));
     const QCommandLineOption settingsOption(
-        QStringLiteral("settings"), QStringLiteral("Settings file (NAME=VALUE lines)."), QStringLiteral("FILE"));
+        QStringLiteral("settings"), QStringLiteral("Arquivo de configuração (linhas NOME=VALOR)."), QStringLiteral("FILE"));
     const QCommandLineOption sqlOption(
-        QStringLiteral("sql-file"), QStringLiteral("File holding the statement."), QStringLiteral("FILE"));
+        QStringLiteral("sql-file"), QStringLiteral("Arquivo com o comando SQL."), QStringLiteral("FILE"));
     const QCommandLineOption paramOption(QStringLiteral("param"),
-        QStringLiteral("Parameter NAME=KIND:VALUE (int8, int16, int32, double, currency, date, datetime, string) "
-                       "or NAME=null:KIND; repeatable."),
-        QStringLiteral("NAME=KIND:VALUE"));
+        QStringLiteral("Parâmetro NOME=TIPO:VALOR (int8, int16, int32, double, currency, date, datetime, string) "
+                       "ou NOME=null:TIPO; pode repetir."),
+        QStringLiteral("NOME=TIPO:VALOR"));
     parser.addOptions({ settingsOption, sqlOption, paramOption });
     parser.addHelpOption();
     if (!parser.parse(QStringList { QStringLiteral("phmap sql") } + args)) {
@@ -193,7 +193,7 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitOk;
     }
     if (!parser.isSet(settingsOption) || !parser.isSet(sqlOption) || !parser.positionalArguments().isEmpty()) {
-        err << "phmap sql: --settings FILE and --sql-file FILE are required\n";
+        err << "phmap sql: --settings ARQUIVO e --sql-file ARQUIVO são obrigatórios\n";
         return ExitUsage;
     }
 
@@ -203,7 +203,7 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         const data::SettingsText settings = data::readSettingsFile(parser.value(settingsOption));
         QFile sqlFile(parser.value(sqlOption));
         if (!sqlFile.open(QIODevice::ReadOnly)) {
-            err << "phmap sql: cannot read " << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
+            err << "phmap sql: não foi possível ler " << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
             return ExitFailure;
         }
         const QString sql = QString::fromUtf8(sqlFile.readAll());
@@ -219,10 +219,10 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         // Oracle refuses a statement with a variable left unbound (ORA-01008).
         for (const Param &p : query.params())
             if (p.kind() == ParamKind::Unset)
-                throw UsageError(QStringLiteral("parameter :%1 has no value (--param %1=KIND:VALUE)").arg(p.name()));
+                throw UsageError(QStringLiteral("o parâmetro :%1 não tem valor (--param %1=TIPO:VALOR)").arg(p.name()));
         if (!returnsRows(sql)) {
             const int64_t rows = query.execute();
-            err << rows << (rows == 1 ? " row" : " rows") << " affected\n";
+            err << rows << (rows == 1 ? " linha afetada" : " linhas afetadas") << '\n';
             return ExitOk;
         }
         query.open();

@@ -9,12 +9,12 @@ namespace {
 
 void usage(QTextStream &stream)
 {
-    stream << "Usage: phmap <command> [options]\n\nCommands:\n";
+    stream << "Uso: phmap <comando> [opções]\n\nComandos:\n";
     for (int i = 0; i < phmap::cli::commandCount(); ++i) {
         const phmap::cli::Command &c = phmap::cli::commands()[i];
         stream << "  " << QString::fromLatin1(c.name).leftJustified(10) << ' ' << c.summary << '\n';
     }
-    stream << "\nRun 'phmap <command> --help' for a command's options.\n";
+    stream << "\nUse 'phmap <comando> --help' para as opções de um comando.\n";
 }
 
 } // namespace
@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
             }
         }
     }
-    err << "phmap: unknown command '" << name << "'\n\n";
+    err << "phmap: comando desconhecido '" << name << "'\n\n";
     usage(err);
     return phmap::cli::ExitUsage;
 }

@@ -29,10 +29,10 @@ using RunLoop_t = void(PHMAP_CALL *)(void);
 void usage()
 {
     std::fprintf(stderr,
-        "usage: phmap-host --settings FILE [--library PATH] [--company N] [--modeless]\n"
-        "  Loads the plug-in, connects with the settings file (NAME=VALUE lines),\n"
-        "  optionally sets the company, opens the report window, then releases\n"
-        "  and unloads the plug-in.\n");
+        "uso: phmap-host --settings ARQUIVO [--library CAMINHO] [--company N] [--modeless]\n"
+        "  Carrega o módulo, conecta com o arquivo de configuração (linhas NOME=VALOR),\n"
+        "  opcionalmente muda a empresa, abre a janela do relatório, depois libera\n"
+        "  e descarrega o módulo.\n");
 }
 
 std::string defaultLibrary(const char *argv0)
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
 
     std::ifstream in(settingsFile, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "phmap-host: cannot read %s\n", settingsFile.c_str());
+        std::fprintf(stderr, "phmap-host: não foi possível ler %s\n", settingsFile.c_str());
         return 1;
     }
     std::stringstream buffer;
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     setenv("PHMAP_SETTINGS", settingsFile.c_str(), 1);
     void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        std::fprintf(stderr, "phmap-host: cannot load %s: %s\n", library.c_str(), dlerror());
+        std::fprintf(stderr, "phmap-host: não foi possível carregar %s: %s\n", library.c_str(), dlerror());
         return 1;
     }
     auto resolve = [&](const char *name) { return dlsym(handle, name); };
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     _putenv_s("PHMAP_SETTINGS", settingsFile.c_str());
     HMODULE handle = LoadLibraryA(library.c_str());
     if (!handle) {
-        std::fprintf(stderr, "phmap-host: cannot load %s\n", library.c_str());
+        std::fprintf(stderr, "phmap-host: não foi possível carregar %s\n", library.c_str());
         return 1;
     }
     auto resolve = [&](const char *name) { return reinterpret_cast<void *>(GetProcAddress(handle, name)); };
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     auto lastError = reinterpret_cast<LastError_t>(resolve("PhmapLastError"));
     auto runLoop = reinterpret_cast<RunLoop_t>(resolve("PhmapRunEventLoop"));
     if (!dbSync || !setEmpresa || !openReport || !libExit || !lastError || !runLoop) {
-        std::fprintf(stderr, "phmap-host: %s lacks an export\n", library.c_str());
+        std::fprintf(stderr, "phmap-host: falta uma exportação em %s\n", library.c_str());
         return 1;
     }
 
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     auto check = [&](const char *what) {
         const char *e = lastError();
         if (e && *e) {
-            std::fprintf(stderr, "phmap-host: %s failed: %s\n", what, e);
+            std::fprintf(stderr, "phmap-host: %s falhou: %s\n", what, e);
             status = 1;
         }
         return status == 0;

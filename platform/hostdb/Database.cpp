@@ -14,7 +14,7 @@ void createDatabase(const QString &path, const DatabaseAccount &account)
     if (QFileInfo::exists(path))
         throw db::DbError(QStringLiteral("%1 already exists; choose another file or remove it first.").arg(path));
     if (account.userName.trimmed().isEmpty())
-        throw db::DbError(QStringLiteral("A database user name is required."));
+        throw db::DbError(QStringLiteral("O usuário do banco de dados é obrigatório."));
     detail::Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3 *db = database.handle();
     // WAL is a property of the file: every later connection commits through it.

@@ -736,11 +736,11 @@ namespace {
 void validate(const DemoOptions &options)
 {
     if (options.animalsPerDay < 1 || options.animalsPerDay > 9999)
-        throw db::DbError(QStringLiteral("The number of animals per day must be between 1 and 9999."));
+        throw db::DbError(QStringLiteral("O número de animais por dia deve estar entre 1 e 9999."));
     if (options.days < 1 || options.days > 3660)
-        throw db::DbError(QStringLiteral("The number of days must be between 1 and 3660."));
+        throw db::DbError(QStringLiteral("O número de dias deve estar entre 1 e 3660."));
     if (options.firstDate.isValid() && options.firstDate.year() < 1900)
-        throw db::DbError(QStringLiteral("The first date must be in 1900 or later."));
+        throw db::DbError(QStringLiteral("A primeira data deve ser de 1900 ou depois."));
 }
 
 DemoSummary generateDemoData(sqlite3 *db, const DemoOptions &options, const QString &userName)

@@ -159,7 +159,7 @@ TEST_F(SqlCommand, StatementsWithoutRowsReportTheCount)
 {
     const Result r = sql("INSERT INTO NEXOR.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)");
     EXPECT_EQ(r.status, phmap::cli::ExitOk) << qPrintable(r.err);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("1 row affected")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 linha afetada")));
 }
 
 TEST_F(SqlCommand, FailuresAreReportedWithTheirKind)

@@ -143,7 +143,7 @@ namespace {
         const Result unknownLine = render(
             { "--settings", plant.settingsPath(), "--line", "99", "--date", "2024-03-05", "--pdf", file("x.pdf") });
         EXPECT_NE(unknownLine.exitCode, 0);
-        EXPECT_TRUE(unknownLine.err.contains(QStringLiteral("production line 99"))) << unknownLine.err.toStdString();
+        EXPECT_TRUE(unknownLine.err.contains(QStringLiteral("a linha de produção 99"))) << unknownLine.err.toStdString();
         EXPECT_FALSE(QFile::exists(file("x.pdf")));
 
         // Line 5 exists, but belongs to a company the user may not see.
@@ -155,7 +155,7 @@ namespace {
         const Result noDatabase
             = render({ "--settings", missing, "--line", "1", "--date", "2024-03-05", "--pdf", file("x.pdf") });
         EXPECT_NE(noDatabase.exitCode, 0);
-        EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("cannot reach the database")))
+        EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("não foi possível conectar ao banco de dados")))
             << noDatabase.err.toStdString();
 
         const Result badLot = render(base() + QStringList { "--lotes", "1,x", "--pdf", file("x.pdf") });
@@ -177,16 +177,16 @@ namespace {
             QStringList args;
             const char *message;
         } cases[] = {
-            { { "--date", "2024-03-05 garbage" }, "exactly a date as YYYY-MM-DD" },
-            { { "--date", "2024-03-05T10:00" }, "exactly a date as YYYY-MM-DD" },
-            { { "--date", "5/3/2024" }, "exactly a date as YYYY-MM-DD" },
-            { { "--date", "2024-02-30" }, "exactly a date as YYYY-MM-DD" },
-            { { "--clock", "2024-03-05 10:00 tomorrow" }, "--clock takes exactly" },
-            { { "--clock", "2024-03-05T10:00:00+03:00" }, "--clock takes exactly" },
-            { { "--line", "1e0" }, "--line takes" },
-            { { "--line", " 1" }, "--line takes" },
-            { { "--situacao", "1 " }, "exactly 0, 1 or 2" },
-            { { "--dpi", "150dpi" }, "--dpi takes" },
+            { { "--date", "2024-03-05 garbage" }, "exatamente uma data como YYYY-MM-DD" },
+            { { "--date", "2024-03-05T10:00" }, "exatamente uma data como YYYY-MM-DD" },
+            { { "--date", "5/3/2024" }, "exatamente uma data como YYYY-MM-DD" },
+            { { "--date", "2024-02-30" }, "exatamente uma data como YYYY-MM-DD" },
+            { { "--clock", "2024-03-05 10:00 tomorrow" }, "--clock recebe exatamente" },
+            { { "--clock", "2024-03-05T10:00:00+03:00" }, "--clock recebe exatamente" },
+            { { "--line", "1e0" }, "--line recebe" },
+            { { "--line", " 1" }, "--line recebe" },
+            { { "--situacao", "1 " }, "exatamente 0, 1 ou 2" },
+            { { "--dpi", "150dpi" }, "--dpi recebe" },
         };
         for (const auto &c : cases) {
             QStringList args { "--settings", plant.settingsPath(), "--line", "1", "--date", "2024-03-05" };
