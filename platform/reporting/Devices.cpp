@@ -252,37 +252,45 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         return;
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(document.page(pages.front())));
-    // Printing to a file stages it like every other output, so a failed print
-    // leaves the previous file whole.
+
+    // One painting routine for the printer and for a file: a paged device at
+    // its own resolution, the chosen pages in order.
+    const auto paintPages = [&](QPagedPaintDevice &device, int resolution) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            return false;
+        const double pxPerMm = resolution / 25.4;
+        bool first = true;
+        for (const int index : pages) {
+            if (!first)
+                device.newPage();
+            first = false;
+            paintPage(painter, document, document.page(index), pxPerMm);
+        }
+        return painter.end();
+    };
+
     const QString fileTarget = printer.outputFileName();
-    std::unique_ptr<OutputFile> file;
     if (!fileTarget.isEmpty()) {
-        file = std::make_unique<OutputFile>(fileTarget);
-        printer.setOutputFileName(file->stagingPath());
+        // Printing to a file is an output like the others: the printer's own
+        // file writing reports no error (a full disk leaves a cut PDF that it
+        // calls printed), so the same PDF engine writes through a device whose
+        // errors show, staged and moved into place only when whole.
+        OutputFile file(fileTarget);
+        {
+            QPdfWriter writer(&file.device());
+            writer.setTitle(printer.docName());
+            writer.setCreator(QStringLiteral("phmap"));
+            writer.setResolution(printer.resolution());
+            writer.setPageLayout(layoutFor(document.page(pages.front())));
+            if (!paintPages(writer, writer.resolution()))
+                file.fail(file.device().errorString());
+        }
+        file.commit();
+        return;
     }
-    struct RestoreName
-    {
-        QPrinter &printer;
-        QString name;
-        ~RestoreName() { printer.setOutputFileName(name); }
-    } restore { printer, fileTarget };
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(
-            QStringLiteral("Não foi possível iniciar a impressão em \"%1\"")
-                .arg(fileTarget.isEmpty() ? printer.printerName() : fileTarget));
-    const double pxPerMm = printer.resolution() / 25.4;
-    bool first = true;
-    for (const int index : pages) {
-        if (!first)
-            printer.newPage();
-        first = false;
-        paintPage(painter, document, document.page(index), pxPerMm);
-    }
-    if (!painter.end() && file)
-        file->fail(QStringLiteral("a impressão em arquivo falhou"));
-    if (file)
-        file->commit();
+    if (!paintPages(printer, printer.resolution()))
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\"").arg(printer.printerName()));
 }
 
 } // namespace platform::reporting

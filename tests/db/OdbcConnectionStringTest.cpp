@@ -42,6 +42,15 @@ TEST(OdbcConnectionString, BuildsTheFourAttributes)
         QStringLiteral("DRIVER={Oracle in OraClient19};DBQ=PROD;UID=NEXOR;PWD={se}}cr;et}"));
 }
 
+// Plant administrators configure data sources; the DSN is quoted like every value.
+TEST(OdbcConnectionString, ThroughADataSourceName)
+{
+    ConnectInfo info { QStringLiteral("ignored"), QStringLiteral("NEXOR"), QStringLiteral("pw;x") };
+    EXPECT_EQ(odbcDsnConnectionString(QStringLiteral("NEXOR PROD"), info), QStringLiteral("DSN=NEXOR PROD;UID=NEXOR;PWD={pw;x}"));
+    EXPECT_TRUE(odbcDsnConnectionString(QStringLiteral("a;DRIVER={evil}"), info)
+                    .startsWith(QStringLiteral("DSN={a;DRIVER={evil}}};UID=")));
+}
+
 TEST(OdbcConnectionString, DriverNameIsAlwaysBraced)
 {
     ConnectInfo info;

@@ -294,6 +294,30 @@ namespace {
         EXPECT_EQ(boxes.texts().size(), 2);
     }
 
+    // Lots and chambers are looked up in the chosen line's company: with no
+    // line to choose, the buttons say so instead of running a statement that
+    // the database refuses.
+    TEST_F(ReportWindow, LotAndChamberButtonsWithoutALineSaySo)
+    {
+        exec(QStringLiteral("UPDATE NEXOR_PCP.LINHA_PRODUCAO SET ATIVA = 0"));
+        showWindow();
+        ASSERT_EQ(window->DBLookupComboBoxLinha->count(), 0);
+        window->cxDateEditDataAbate->setDate(QDate(2024, 3, 5));
+
+        MessageBoxCatcher boxes;
+        WhenModal unexpected([this] { return static_cast<QWidget *>(dialog.get()); },
+            [&](QWidget *) { QTest::mouseClick(dialog->B_Cancela, Qt::LeftButton); }, 300);
+        QTest::mouseClick(window->btnLote, Qt::LeftButton);
+        QTest::mouseClick(window->btnCamara, Qt::LeftButton);
+        ASSERT_EQ(boxes.texts().size(), 2);
+        for (const QString &text : boxes.texts()) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Nenhuma linha de produção está selecionada"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("ORA-"))) << text.toStdString();
+        }
+        QTest::qWait(100);
+        EXPECT_FALSE(unexpected.ran());
+    }
+
     TEST_F(ReportWindow, BlankOnlyMemosCountAsEmptyForDialogsAndForTheRun)
     {
         showWindow();

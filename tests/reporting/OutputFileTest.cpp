@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QImage>
+#include <QPrinter>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -102,6 +103,30 @@ TEST(OutputFile, AFullDiskIsAnErrorThatKeepsThePreviousFile)
     EXPECT_EQ(contents(csv), "old rows");
     EXPECT_EQ(contents(pdf), "%PDF old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no staging file left behind";
+}
+
+// Printing to a file is an output like the others: staged, checked, moved.
+TEST(OutputFile, APrintToFileThatFailsKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
+    put(pdf, "%PDF old print");
+    MemoryPipeline rows = numberedRows(200);
+    Report report;
+    const auto document = fourPages(report, rows);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    {
+        FileSizeLimit full(2048);
+        EXPECT_NE(reasonOf([&] { PrinterDevice::printDocument(*document, printer, 1); }).find("impresso.pdf"),
+            std::string::npos);
+    }
+    EXPECT_EQ(contents(pdf), "%PDF old print");
+    EXPECT_EQ(printer.outputFileName(), pdf) << "the printer keeps the name the user chose";
+    PrinterDevice::printDocument(*document, printer, 1);
+    EXPECT_TRUE(contents(pdf).startsWith("%PDF-"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(OutputFile, FailingDevicesAndMissingFoldersAreErrors)
