@@ -148,7 +148,7 @@ namespace {
     QString csvField(const QVariant &value)
     {
         QString text;
-        switch (value.typeId()) {
+        switch (value.userType()) {
         case QMetaType::UnknownType:
             return {};
         case QMetaType::Double:

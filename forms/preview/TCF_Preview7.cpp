@@ -249,7 +249,7 @@ void TCF_Preview7::buildToolBar()
         QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%") });
     AdrockComboBox1->setGeometry(7, 21, 124, AdrockComboBox1->sizeHint().height());
     // A choice of the user only, not the one FormShow makes.
-    connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
+    connect(AdrockComboBox1, qOverload<int>(&QComboBox::activated), this, &TCF_Preview7::AdrockComboBox1Change);
 }
 
 void TCF_Preview7::buildMenu()

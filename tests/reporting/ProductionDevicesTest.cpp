@@ -190,7 +190,7 @@ TEST(PrinterDevice, TheDialogComesFirstAndOnlyTheChosenPagesPrint)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setPrintRange(QPrinter::PageRange);
-        printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+        printer.setFromTo(2, 3);
         return true;
     });
     counting.report.setDeviceType(DeviceType::Printer);
