@@ -132,7 +132,7 @@ namespace {
     QString csvField(const QVariant &value)
     {
         QString text;
-        switch (value.typeId()) {
+        switch (value.userType()) {
         case QMetaType::UnknownType:
             return {};
         case QMetaType::Double:

@@ -1,6 +1,7 @@
 // Session set-up, company change and daily log of the data module.
 #include "data/GlobalLibrary.h"
 
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/hostdb/StandInDialect.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <stdexcept>
 
 namespace data {
@@ -180,8 +180,7 @@ void TGlobal_Library::SaveLog(const QString &msg, const QString &Nome)
     else
         text = now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" - ") + msg + QStringLiteral("\r\n");
 
-    QStringEncoder encode(QStringEncoder::System);
-    const QByteArray bytes = encode(text);
+    const QByteArray bytes = platform::compat::toSystem8Bit(text);
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error(("Erro de entrada/saída ao gravar " + file.fileName()).toStdString());
     file.close();

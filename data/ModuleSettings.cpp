@@ -1,10 +1,11 @@
 // Parsing of the NAME=VALUE settings texts and loading of the module's own settings.
 #include "data/ModuleSettings.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -24,8 +25,7 @@ SettingsText SettingsText::fromAnsi(const char *text)
     if (!text)
         return SettingsText();
     // The host's text is in the system's 8-bit code page.
-    QStringDecoder decode(QStringDecoder::System);
-    return SettingsText(decode(QByteArray(text)));
+    return SettingsText(platform::compat::fromSystem8Bit(QByteArray(text)));
 }
 
 QString SettingsText::value(const QString &name) const

@@ -3,6 +3,7 @@
 #include "forms/CF_Print_Form7.h"
 
 #include "forms/preview/TCF_Preview7.h"
+#include "platform/compat/QtCompat.h"
 #include "platform/widgets/ErrorDisplay.h"
 
 #include <QAction>
@@ -65,15 +66,15 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent)
             [this, item, handler] { platform::widgets::guardedSlot(this, [&] { (this->*handler)(item); }); });
         return item;
     };
-    Visualiza1 = addItem("Visualiza1", QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_I),
-        &TCF_Print_Form7::Visualiza1Click);
-    Imprime1 = addItem(
-        "Imprime1", QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), &TCF_Print_Form7::Imprime1Click);
+    Visualiza1 = addItem("Visualiza1", QStringLiteral("&Visualiza"),
+        platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_I), &TCF_Print_Form7::Visualiza1Click);
+    Imprime1 = addItem("Imprime1", QStringLiteral("&Imprime"),
+        platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_P), &TCF_Print_Form7::Imprime1Click);
     N2 = Print_PopupMenu->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     N2->setText(QStringLiteral("-"));
-    Sair1
-        = addItem("Sair1", QStringLiteral("&Sair"), QKeySequence(Qt::CTRL | Qt::Key_F4), &TCF_Print_Form7::Sair1Click);
+    Sair1 = addItem("Sair1", QStringLiteral("&Sair"), platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_F4),
+        &TCF_Print_Form7::Sair1Click);
 }
 
 TCF_Print_Form7::~TCF_Print_Form7()

@@ -128,7 +128,7 @@ namespace {
         QVariant value(const QString &field) const override
         {
             QVariant v = QueryPipeline::value(field);
-            if (v.isValid() && v.typeId() != QMetaType::QDateTime
+            if (v.isValid() && v.userType() != QMetaType::QDateTime
                 && field.compare(QLatin1String("DATA_ABATE"), Qt::CaseInsensitive) == 0)
                 v = platform::db::fromDays(query().fieldByName(field).asDateTime());
             return v;

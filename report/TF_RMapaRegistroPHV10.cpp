@@ -158,7 +158,7 @@ void TF_RMapaRegistroPHV10::buildControls()
     DBLookupComboBoxLinha = new LookupComboBox(this);
     DBLookupComboBoxLinha->setObjectName(QStringLiteral("DBLookupComboBoxLinha"));
     DBLookupComboBoxLinha->setGeometry(133, 41, 353, 21);
-    connect(DBLookupComboBoxLinha, &QComboBox::currentIndexChanged, this,
+    connect(DBLookupComboBoxLinha, qOverload<int>(&QComboBox::currentIndexChanged), this,
         [this](int index) { guardedSlot(this, [&] { lineChosen(index); }); });
     connect(DBLookupComboBoxLinha, &LookupComboBox::closedUp, this,
         [this] { guardedSlot(this, [&] { DBLookupComboBoxLinhaCloseUp(DBLookupComboBoxLinha); }); });

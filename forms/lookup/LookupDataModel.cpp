@@ -18,7 +18,7 @@ namespace {
 
     bool isNumber(const QVariant &value)
     {
-        switch (value.metaType().id()) {
+        switch (value.userType()) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -61,7 +61,7 @@ QString lookupValueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    switch (value.metaType().id()) {
+    switch (value.userType()) {
     case QMetaType::QString:
         return value.toString();
     case QMetaType::Double:

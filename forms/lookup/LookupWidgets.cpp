@@ -2,6 +2,8 @@
 // shortcut route and pictures.
 #include "forms/lookup/LookupWidgets_p.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -268,7 +270,7 @@ bool MenuShortcuts::takeKey(QMenu *menu, int key, Qt::KeyboardModifiers modifier
 {
     if (!menu)
         return false;
-    const QKeySequence pressed(QKeyCombination(modifiers, Qt::Key(key)));
+    const QKeySequence pressed = platform::compat::keyCombination(modifiers, Qt::Key(key));
     for (QAction *a : menu->actions()) {
         if (a->isSeparator() || a->shortcut().isEmpty() || a->shortcut() != pressed)
             continue;

@@ -2,6 +2,7 @@
 #include "forms/preview/TCF_Preview7.h"
 
 #include "forms/preview/PreviewIcons_p.h"
+#include "platform/compat/QtCompat.h"
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/DisplayFormat.h"
 #include "platform/reporting/DisplayList.h"
@@ -249,7 +250,7 @@ void TCF_Preview7::buildToolBar()
         QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%") });
     AdrockComboBox1->setGeometry(7, 21, 124, AdrockComboBox1->sizeHint().height());
     // A choice of the user only, not the one FormShow makes.
-    connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
+    connect(AdrockComboBox1, qOverload<int>(&QComboBox::activated), this, &TCF_Preview7::AdrockComboBox1Change);
 }
 
 void TCF_Preview7::buildMenu()
@@ -264,12 +265,14 @@ void TCF_Preview7::buildMenu()
         addAction(action); // the shortcut acts anywhere in the window
         return action;
     };
-    Imprime1 = item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 = item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+        platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_P));
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = item(
-        QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = item(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Irparapgina1 = item(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+        platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_G));
+    Zoom1 = item(QStringLiteral("Zoom1"), QStringLiteral("Zoom"),
+        platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_Z));
     N3 = PopupMenu1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
     Sair1 = item(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
@@ -588,7 +591,7 @@ void TCF_Preview7::buildFindAndExport()
     // A window action, not a pop-up menu item: the menu stays as it was.
     Localiza1 = new QAction(QStringLiteral("Localizar"), this);
     Localiza1->setObjectName(QStringLiteral("Localiza1"));
-    Localiza1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Localiza1->setShortcut(platform::compat::keyCombination(Qt::ControlModifier, Qt::Key_F));
     Localiza1->setShortcutContext(Qt::WindowShortcut);
     addAction(Localiza1);
     connect(Localiza1, &QAction::triggered, this, &TCF_Preview7::Localiza1Click);

@@ -605,7 +605,7 @@ namespace {
         qsizetype i = 0;
         const qsizetype n = sql.size();
         while (i < n) {
-            if (sql[i].isSpace() || sql[i] == u'(') {
+            if (sql.at(i).isSpace() || sql.at(i) == u'(') {
                 ++i;
             } else if (sql.mid(i, 2) == QLatin1String("--")) {
                 const qsizetype end = sql.indexOf(u'\n', i);
@@ -618,7 +618,7 @@ namespace {
             }
         }
         qsizetype end = i;
-        while (end < n && sql[end].isLetter())
+        while (end < n && sql.at(end).isLetter())
             ++end;
         static const QStringList changes { QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
             QStringLiteral("MERGE"), QStringLiteral("CREATE"), QStringLiteral("DROP"), QStringLiteral("ALTER"),

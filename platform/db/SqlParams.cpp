@@ -18,8 +18,8 @@ namespace {
         qsizetype i = start + 1;
         const qsizetype n = sql.size();
         while (i < n) {
-            if (sql[i] == quote) {
-                if (i + 1 < n && sql[i + 1] == quote) {
+            if (sql.at(i) == quote) {
+                if (i + 1 < n && sql.at(i + 1) == quote) {
                     i += 2;
                     continue;
                 }
@@ -41,22 +41,22 @@ SqlParamScan scanSqlParams(const QString &sql, bool positional)
     qsizetype copied = 0; // sql[copied, i) still to be copied to positional
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = sql[i];
+        const QChar c = sql.at(i);
         if (c == u'\'' || c == u'"') {
             i = skipQuoted(sql, i, c);
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
             const qsizetype end = sql.indexOf(u'\n', i + 2);
             i = end < 0 ? n : end + 1;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
             const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 2;
         } else if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
+            if (i + 1 < n && sql.at(i + 1) == u':') {
                 i += 2;
                 continue;
             }
             qsizetype end = i + 1;
-            while (end < n && isNameChar(sql[end]))
+            while (end < n && isNameChar(sql.at(end)))
                 ++end;
             if (end == i + 1) {
                 ++i;

@@ -357,7 +357,7 @@ namespace {
     {
         const int columns = int(rs.columns.size());
         for (int row = 0; row < rs.rowCount; ++row) {
-            switch (rs.cells[size_t(row) * size_t(columns) + size_t(column)].typeId()) {
+            switch (rs.cells[size_t(row) * size_t(columns) + size_t(column)].userType()) {
             case QMetaType::LongLong:
             case QMetaType::Double:
                 return DataType::Double;

@@ -43,7 +43,7 @@ namespace {
 
     int typeOf(const QVariant &cell)
     {
-        return cell.typeId();
+        return cell.userType();
     }
 
     void toWhole(QVariant &cell)

@@ -23,8 +23,9 @@ namespace {
             mac.reset();
             mac.addData(u);
             u = mac.result();
+            char *out = t.data();
             for (qsizetype k = 0; k < t.size(); ++k)
-                t[k] = char(t[k] ^ u[k]);
+                out[k] = char(t.at(k) ^ u.at(k));
         }
         return t;
     }
@@ -43,7 +44,7 @@ namespace {
             return false;
         unsigned char diff = 0;
         for (qsizetype i = 0; i < a.size(); ++i)
-            diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+            diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
         return diff == 0;
     }
 

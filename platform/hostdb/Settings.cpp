@@ -1,6 +1,8 @@
 // Parsing and owner-only writing of the NAME=VALUE settings text.
 #include "platform/hostdb/Settings.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +83,9 @@ void Settings::save(const QString &path) const
     QFile file(temp);
     // Created with owner-only permissions from the first byte, so the
     // passwords are never readable by others, not even for a moment.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!platform::compat::createNew(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error))
+        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, error));
     const QByteArray data = toText().toUtf8();
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();

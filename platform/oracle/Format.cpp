@@ -228,16 +228,16 @@ QString formatNumber(const Number &n, const QString &format, QChar decimalChar, 
         fm = true;
         p += 2;
     }
-    if (p < len && f[p] == QLatin1Char('S')) {
+    if (p < len && f.at(p) == QLatin1Char('S')) {
         leadSign = true;
         ++p;
     }
-    if (p < len && f[p] == QLatin1Char('$')) {
+    if (p < len && f.at(p) == QLatin1Char('$')) {
         dollar = true;
         ++p;
     }
     for (; p < len; ++p) {
-        const QChar c = f[p];
+        const QChar c = f.at(p);
         if (c == QLatin1Char('9') || c == QLatin1Char('0')) {
             (seenDecimal ? fracPart : intPart) += c;
         } else if (c == QLatin1Char(',') || c == QLatin1Char('G')) {
@@ -276,9 +276,9 @@ QString formatNumber(const Number &n, const QString &format, QChar decimalChar, 
     int digitSlots = 0;
     qsizetype firstZero = -1;
     for (qsizetype i = 0; i < intPart.size(); ++i) {
-        if (intPart[i] == QLatin1Char('9') || intPart[i] == QLatin1Char('0')) {
+        if (intPart.at(i) == QLatin1Char('9') || intPart.at(i) == QLatin1Char('0')) {
             ++digitSlots;
-            if (firstZero < 0 && intPart[i] == QLatin1Char('0'))
+            if (firstZero < 0 && intPart.at(i) == QLatin1Char('0'))
                 firstZero = i;
         }
     }
@@ -290,25 +290,26 @@ QString formatNumber(const Number &n, const QString &format, QChar decimalChar, 
     // The integer field, right to left: digits, then forced zeros from the
     // leftmost '0' of the format, blanks before that.
     QString field(intPart.size(), QLatin1Char(' '));
+    QChar *const fieldOut = field.data();
     std::vector<bool> filled(size_t(intPart.size()), false);
     long next = long(in.size()) - 1;
     for (qsizetype i = intPart.size() - 1; i >= 0; --i) {
-        const QChar slot = intPart[i];
+        const QChar slot = intPart.at(i);
         if (slot != QLatin1Char('9') && slot != QLatin1Char('0'))
             continue;
         if (next >= 0) {
-            field[i] = QLatin1Char(in[size_t(next--)]);
+            fieldOut[i] = QLatin1Char(in[size_t(next--)]);
             filled[size_t(i)] = true;
         } else if (firstZero >= 0 && i >= firstZero) {
-            field[i] = QLatin1Char('0');
+            fieldOut[i] = QLatin1Char('0');
             filled[size_t(i)] = true;
         }
     }
     // A zero with no '0' in the format and no decimals still shows one digit.
     if (d.isZero() && fracPart.isEmpty() && std::none_of(filled.begin(), filled.end(), [](bool b) { return b; })) {
         for (qsizetype i = intPart.size() - 1; i >= 0; --i) {
-            if (intPart[i] == QLatin1Char('9')) {
-                field[i] = QLatin1Char('0');
+            if (intPart.at(i) == QLatin1Char('9')) {
+                fieldOut[i] = QLatin1Char('0');
                 filled[size_t(i)] = true;
                 break;
             }
@@ -318,8 +319,8 @@ QString formatNumber(const Number &n, const QString &format, QChar decimalChar, 
     for (qsizetype i = 0; i < intPart.size(); ++i) {
         if (filled[size_t(i)]) {
             any = true;
-        } else if (intPart[i] != QLatin1Char('9') && intPart[i] != QLatin1Char('0')) {
-            field[i] = any ? intPart[i] : QLatin1Char(' ');
+        } else if (intPart.at(i) != QLatin1Char('9') && intPart.at(i) != QLatin1Char('0')) {
+            fieldOut[i] = any ? intPart.at(i) : QLatin1Char(' ');
         }
     }
     QString body = field;
@@ -329,13 +330,13 @@ QString formatNumber(const Number &n, const QString &format, QChar decimalChar, 
     if (fm) {
         // Trailing zeros in '9' positions after the decimal character go.
         qsizetype k = fracPart.size() - 1;
-        while (k >= 0 && fracPart[k] == QLatin1Char('9') && body.endsWith(QLatin1Char('0'))) {
+        while (k >= 0 && fracPart.at(k) == QLatin1Char('9') && body.endsWith(QLatin1Char('0'))) {
             body.chop(1);
             --k;
         }
     }
     qsizetype blanks = 0;
-    while (blanks < body.size() && body[blanks] == QLatin1Char(' '))
+    while (blanks < body.size() && body.at(blanks) == QLatin1Char(' '))
         ++blanks;
     const bool negative = d.negative;
     QString lead = QString(blanks, QLatin1Char(' '));
@@ -528,7 +529,7 @@ namespace {
         const QString up = format.toUpper();
         qsizetype i = 0;
         while (i < format.size()) {
-            const QChar c = format[i];
+            const QChar c = format.at(i);
             if (c == QLatin1Char('"')) {
                 const qsizetype close = format.indexOf(QLatin1Char('"'), i + 1);
                 if (close < 0)

@@ -375,7 +375,7 @@ namespace {
 
     std::u32string ucs4(const QString &s)
     {
-        const QList<uint> v = s.toUcs4();
+        const auto v = s.toUcs4();
         return std::u32string(v.begin(), v.end());
     }
 
@@ -514,9 +514,9 @@ namespace {
         QString s = c.text(v).toLower();
         bool start = true;
         for (qsizetype k = 0; k < s.size(); ++k) {
-            if (s[k].isLetterOrNumber()) {
+            if (s.at(k).isLetterOrNumber()) {
                 if (start)
-                    s[k] = s[k].toUpper();
+                    s.data()[k] = s.at(k).toUpper();
                 start = false;
             } else {
                 start = true;

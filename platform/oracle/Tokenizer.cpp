@@ -2,6 +2,8 @@
 // least one character, so any input ends in a bounded number of steps.
 #include "platform/oracle/Tokenizer.h"
 
+#include <algorithm>
+
 namespace platform::oracle {
 
 namespace {
@@ -265,7 +267,7 @@ QString parameterName(const QString &source, const Token &token)
 TextPosition positionOf(const QString &source, qsizetype offset)
 {
     TextPosition p;
-    const qsizetype end = qMin(offset, source.size());
+    const qsizetype end = std::min<qsizetype>(offset, source.size());
     for (qsizetype i = 0; i < end; ++i) {
         if (source.at(i) == QLatin1Char('\n')) {
             ++p.line;

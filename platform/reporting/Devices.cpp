@@ -1,6 +1,8 @@
 // PDF, PNG, printer and text output of produced pages.
 #include "platform/reporting/Devices.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/PagePainter.h"
@@ -239,7 +241,7 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         case QPrinter::Selection:
             break;
         case QPrinter::PageRange:
-            wanted = printer.pageRanges().isEmpty() || printer.pageRanges().contains(number);
+            wanted = platform::compat::pageChosen(printer, number);
             break;
         case QPrinter::CurrentPage:
             wanted = number == currentPage;

@@ -374,7 +374,7 @@ QString displayText(const QVariant &value, const QString &format, const DisplayL
 {
     if (!value.isValid() || value.isNull())
         return {};
-    switch (value.typeId()) {
+    switch (value.userType()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return formatFloat(format, value.toDouble(), locale);

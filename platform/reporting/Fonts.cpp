@@ -1,8 +1,9 @@
 // Font substitution and millimetre measures for the report engine.
 #include "platform/reporting/Fonts.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <array>
@@ -93,7 +94,7 @@ void ensureSubstitutes()
     if (done)
         return;
     done = true;
-    const QStringList families = QFontDatabase::families();
+    const QStringList families = platform::compat::fontFamilies();
     if (!families.contains(QStringLiteral("Arial"), Qt::CaseInsensitive))
         QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }

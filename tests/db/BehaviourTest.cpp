@@ -217,7 +217,7 @@ TEST_P(DbBehaviour, MappingRulesPickTheFieldTypes)
     EXPECT_EQ(q.fieldByName(QStringLiteral("S")).asString(), QStringLiteral("x"));
     // DATE is recognised on both drivers (by its type name on ODBC).
     EXPECT_EQ(q.fieldByName(QStringLiteral("D")).dataType(), DataType::DateTimeStamp);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("D")).value().typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("D")).value().userType(), QMetaType::QDateTime);
     if (odbc())
         return; // the SQLite ODBC driver reports the NUMBER columns as text
     EXPECT_EQ(q.fieldByName(QStringLiteral("N2")).dataType(), DataType::SByte);
@@ -228,8 +228,8 @@ TEST_P(DbBehaviour, MappingRulesPickTheFieldTypes)
     EXPECT_EQ(q.fieldByName(QStringLiteral("S")).dataType(), DataType::String);
     EXPECT_EQ(q.fieldByName(QStringLiteral("N10")).precision(), 10);
     EXPECT_EQ(q.fieldByName(QStringLiteral("N10")).scale(), 2);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("N10")).value().typeId(), QMetaType::Double);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("N8")).value().typeId(), QMetaType::LongLong);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N10")).value().userType(), QMetaType::Double);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N8")).value().userType(), QMetaType::LongLong);
 
     // Without rules every column keeps the driver's default.
     conn().setMapRules({});

@@ -129,7 +129,7 @@ TEST_F(SqliteDriver, ColumnsWithoutDeclaredTypeAreTypedByTheirValues)
     q.setSql(QStringLiteral("SELECT COUNT(*) AS C, SUM(A) AS S, 'x' AS T, X'00FF' AS B, NULL AS N FROM T"));
     q.open();
     EXPECT_EQ(q.fieldByName(QStringLiteral("C")).dataType(), DataType::Double);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("C")).value().typeId(), QMetaType::Double);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("C")).value().userType(), QMetaType::Double);
     EXPECT_EQ(q.fieldByName(QStringLiteral("S")).dataType(), DataType::String); // all null
     EXPECT_EQ(q.fieldByName(QStringLiteral("T")).dataType(), DataType::String);
     EXPECT_EQ(q.fieldByName(QStringLiteral("B")).dataType(), DataType::Blob);

@@ -134,10 +134,10 @@ TEST(CF_Print_Form7, ToolbarAndMenuAsDefined)
         const char *caption;
         QKeySequence shortcut;
     } expected[] = {
-        { "Visualiza1", "&Visualiza", QKeySequence(Qt::CTRL | Qt::Key_I) },
-        { "Imprime1", "&Imprime", QKeySequence(Qt::CTRL | Qt::Key_P) },
+        { "Visualiza1", "&Visualiza", QKeySequence(QStringLiteral("Ctrl+I"), QKeySequence::PortableText) },
+        { "Imprime1", "&Imprime", QKeySequence(QStringLiteral("Ctrl+P"), QKeySequence::PortableText) },
         { "N2", "-", QKeySequence() },
-        { "Sair1", "&Sair", QKeySequence(Qt::CTRL | Qt::Key_F4) },
+        { "Sair1", "&Sair", QKeySequence(QStringLiteral("Ctrl+F4"), QKeySequence::PortableText) },
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(items[i]->objectName(), QLatin1String(expected[i].name));

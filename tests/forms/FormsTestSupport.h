@@ -26,7 +26,7 @@ inline bool showActive(QWidget &w)
 inline void postClick(QWidget *w)
 {
     const QPointF local = QRectF(w->rect()).center();
-    const QPointF global = w->mapToGlobal(local);
+    const QPointF global = QPointF(w->mapToGlobal(QPoint(0, 0))) + local;
     QCoreApplication::postEvent(
         w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(

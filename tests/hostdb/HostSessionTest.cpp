@@ -107,7 +107,7 @@ TEST_F(HostSessionTest, CompanyStartsAtZeroAndRejectsUnknownCodes)
     EXPECT_EQ(value(get).toLongLong(), 0);
     value(QStringLiteral("SELECT NEXOR__PKG_NEXOR__SET_EMPRESA(2.0)"));
     EXPECT_EQ(value(get).toLongLong(), 2);
-    EXPECT_EQ(value(get).typeId(), QMetaType::LongLong) << "a whole company code reads as a whole number";
+    EXPECT_EQ(value(get).userType(), QMetaType::LongLong) << "a whole company code reads as a whole number";
     EXPECT_EQ(errorOf(db(), QStringLiteral("SELECT NEXOR__PKG_NEXOR__SET_EMPRESA(99)")),
         QStringLiteral("ORA-20001: Empresa 99 não cadastrada."));
     EXPECT_FALSE(errorOf(db(), QStringLiteral("SELECT NEXOR__PKG_NEXOR__SET_EMPRESA(1.5)")).isEmpty());

@@ -61,7 +61,7 @@ void execute(Connection &c, const QString &sql)
 void insertList(Connection &c, int key, const QVariant &value)
 {
     Query q(c);
-    const bool text = value.typeId() == QMetaType::QString || !value.isValid();
+    const bool text = value.userType() == QMetaType::QString || !value.isValid();
     q.addLine(QStringLiteral("INSERT INTO NEXOR.CLAUSULA_IN ( CHAVE , "));
     q.addLine(text ? QStringLiteral("CARACTER ) ") : QStringLiteral("NUMERO ) "));
     q.addLine(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));

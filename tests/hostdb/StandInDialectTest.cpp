@@ -173,7 +173,7 @@ TEST_F(StandIn, TheFaultSwitchFailsTheNthStatementOrDropsItsConnectionOnly)
     EXPECT_EQ(runs(*a), QStringLiteral("ORA-01089: falha")) << "the third statement, whatever its connection";
     EXPECT_TRUE(faults.fired());
     EXPECT_EQ(runs(*a), QString()) << "once";
-    EXPECT_EQ(faults.statements(), QStringList(4, one));
+    EXPECT_EQ(faults.statements(), QStringList({ one, one, one, one }));
 
     faults.arm(FaultSwitch::Kind::DropConnection, 1);
     EXPECT_EQ(runs(*b), QStringLiteral("ORA-03113: end-of-file on communication channel"));

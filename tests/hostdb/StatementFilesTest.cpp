@@ -27,7 +27,7 @@ QString canonical(Query &q, int col, const QVariant &like)
     platform::db::Field &f = q.field(col);
     if (f.isNull())
         return QStringLiteral("<null>");
-    switch (like.typeId()) {
+    switch (like.userType()) {
     case QMetaType::Double:
     case QMetaType::Int:
         return QString::number(f.asFloat(), 'g', 12);
@@ -40,7 +40,7 @@ QString canonical(Query &q, int col, const QVariant &like)
 
 QString canonical(const QVariant &v)
 {
-    switch (v.typeId()) {
+    switch (v.userType()) {
     case QMetaType::UnknownType:
         return QStringLiteral("<null>");
     case QMetaType::Double:

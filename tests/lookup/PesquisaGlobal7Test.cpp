@@ -118,7 +118,7 @@ TEST(PesquisaGlobal7, ReturnsTheValueWithItsDatabaseType)
         call.resultField = c.resultField;
         const SingleOutcome o = openWith(dialog, call, [&] { acceptRow(dialog, 1); });
         ASSERT_TRUE(o.error.isEmpty()) << qPrintable(o.error);
-        EXPECT_EQ(o.result.metaType(), c.expected.metaType()) << o.result.typeName();
+        EXPECT_EQ(o.result.userType(), c.expected.userType()) << o.result.typeName();
         EXPECT_EQ(o.result, c.expected);
     }
 }

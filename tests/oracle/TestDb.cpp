@@ -45,9 +45,9 @@ namespace {
             const QVariant &value = it->second;
             if (value.isNull()) {
                 sqlite3_bind_null(stmt, index);
-            } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            } else if (value.userType() == QMetaType::Int || value.userType() == QMetaType::LongLong) {
                 sqlite3_bind_int64(stmt, index, value.toLongLong());
-            } else if (value.typeId() == QMetaType::Double) {
+            } else if (value.userType() == QMetaType::Double) {
                 sqlite3_bind_double(stmt, index, value.toDouble());
             } else {
                 const QByteArray t = value.toString().toUtf8();
@@ -83,9 +83,9 @@ namespace {
             const QVariant r = (*f)(args);
             if (r.isNull()) {
                 sqlite3_result_null(ctx);
-            } else if (r.typeId() == QMetaType::Int || r.typeId() == QMetaType::LongLong) {
+            } else if (r.userType() == QMetaType::Int || r.userType() == QMetaType::LongLong) {
                 sqlite3_result_int64(ctx, r.toLongLong());
-            } else if (r.typeId() == QMetaType::Double) {
+            } else if (r.userType() == QMetaType::Double) {
                 sqlite3_result_double(ctx, r.toDouble());
             } else {
                 const QByteArray t = r.toString().toUtf8();

@@ -1,6 +1,8 @@
 // Display formats of printed numbers and dates, in the Brazilian number format.
 #include "platform/reporting/DisplayFormat.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,7 +86,7 @@ TEST(DisplayText, ByValueType)
 {
     const DisplayLocale br = DisplayLocale::brazilian();
     EXPECT_EQ(displayText(QVariant(), QStringLiteral("0.00"), br), "");
-    EXPECT_EQ(displayText(QVariant(QMetaType::fromType<double>()), QString(), br), ""); // typed null
+    EXPECT_EQ(displayText(platform::compat::nullOf<double>(), QString(), br), ""); // typed null
     EXPECT_EQ(displayText(42, QString(), br), "42");
     EXPECT_EQ(displayText(42, QStringLiteral("0.0"), br), "42,0");
     EXPECT_EQ(displayText(1.5, QString(), br), "1,5");

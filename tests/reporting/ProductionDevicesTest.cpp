@@ -2,6 +2,7 @@
 // (text dump, PDF, PNG, printer path) and the font substitution.
 #include "ReportTestSupport.h"
 
+#include "platform/compat/QtCompat.h"
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/Production.h"
 #include "platform/reporting/Report.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -190,7 +190,7 @@ TEST(PrinterDevice, TheDialogComesFirstAndOnlyTheChosenPagesPrint)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setPrintRange(QPrinter::PageRange);
-        printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+        printer.setFromTo(2, 3);
         return true;
     });
     counting.report.setDeviceType(DeviceType::Printer);
@@ -247,7 +247,7 @@ TEST(PrinterDevice, TheScreenDeviceNeedsAViewer)
 TEST(Fonts, ArialMeasuresLikeItsMetricTwinWhenMissing)
 {
     fonts::ensureSubstitutes();
-    const bool hasArial = QFontDatabase::families().contains(QStringLiteral("Arial"), Qt::CaseInsensitive);
+    const bool hasArial = platform::compat::fontFamilies().contains(QStringLiteral("Arial"), Qt::CaseInsensitive);
     if (!hasArial) {
         EXPECT_EQ(QFont::substitute(QStringLiteral("Arial")).toLower(), QStringLiteral("liberation sans"));
     }

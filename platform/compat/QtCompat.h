@@ -1,0 +1,167 @@
+// The few Qt calls that differ between Qt 5.15 and Qt 6, behind one name each,
+// so the rest of the tree keeps one code path for both.
+#pragma once
+
+// Header-only; the Gui and PrintSupport helpers exist only in targets that
+// link those modules (Qt's targets define QT_GUI_LIB / QT_PRINTSUPPORT_LIB).
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#include <QStringEncoder>
+#endif
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 3, 0)
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#else
+#error "Creating a file with its permissions needs Qt 6.3 or a Unix system"
+#endif
+#endif
+
+#ifdef QT_GUI_LIB
+#include <QFontDatabase>
+#include <QKeySequence>
+#include <QStringList>
+#endif
+
+#ifdef QT_PRINTSUPPORT_LIB
+#include <QPrinter>
+#endif
+
+namespace platform::compat {
+
+// Text in the system's 8-bit encoding (the host's code page). Qt 6 takes it
+// as UTF-8 on every Unix whatever the locale says; Qt 5 would follow the
+// locale's codec, so on Unix it is read and written as UTF-8 here as well.
+inline QString fromSystem8Bit(const QByteArray &bytes)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decode(QStringDecoder::System);
+    return decode(bytes);
+#elif defined(Q_OS_UNIX)
+    return QString::fromUtf8(bytes);
+#else
+    return QString::fromLocal8Bit(bytes.constData(), bytes.size());
+#endif
+}
+
+inline QByteArray toSystem8Bit(const QString &text)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringEncoder encode(QStringEncoder::System);
+    return encode(text);
+#elif defined(Q_OS_UNIX)
+    return text.toUtf8();
+#else
+    return text.toLocal8Bit();
+#endif
+}
+
+// A variant of type T that holds no value (a typed database null). Qt 6
+// builds it from a QMetaType, Qt 5 from a type id.
+template <typename T> QVariant nullOf()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QVariant(QMetaType::fromType<T>());
+#else
+    // Qt 5's QVariant(int, const void *) holds a default value, not a null.
+    return QVariant(QVariant::Type(qMetaTypeId<T>()));
+#endif
+}
+
+// Opens `file` for writing, creating it (never reusing an existing one) with
+// `permissions` from the start, so no other user can open it in between.
+// On failure returns false with the reason in `error`.
+inline bool createNew(QFile &file, QFileDevice::Permissions permissions, QString &error)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
+        return true;
+    error = file.errorString();
+    return false;
+#else
+    // QFile::open with permissions is Qt 6.3's. Below it the file is created
+    // with its mode by the system call, then opened by name, which keeps the
+    // QFile whole (an fd-opened QFile forgets its name); the two must be the
+    // same file, or someone replaced it in between.
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = { { QFileDevice::ReadOwner, S_IRUSR },
+        { QFileDevice::WriteOwner, S_IWUSR }, { QFileDevice::ExeOwner, S_IXUSR }, { QFileDevice::ReadGroup, S_IRGRP },
+        { QFileDevice::WriteGroup, S_IWGRP }, { QFileDevice::ExeGroup, S_IXGRP }, { QFileDevice::ReadOther, S_IROTH },
+        { QFileDevice::WriteOther, S_IWOTH }, { QFileDevice::ExeOther, S_IXOTH } };
+    mode_t mode = 0;
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    const int fd
+        = ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        error = qt_error_string(errno);
+        return false;
+    }
+    struct stat created = {};
+    struct stat opened = {};
+    const bool sameFile = ::fstat(fd, &created) == 0 && file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
+        && ::fstat(file.handle(), &opened) == 0 && opened.st_dev == created.st_dev && opened.st_ino == created.st_ino;
+    ::close(fd);
+    if (sameFile)
+        return true;
+    error = file.isOpen() ? QStringLiteral("the file was replaced while it was being created") : file.errorString();
+    file.close();
+    return false;
+#endif
+}
+
+#ifdef QT_GUI_LIB
+
+// A key with modifiers as one shortcut. Qt 6 combines them in a
+// QKeyCombination; Qt 5 (and C++20, which refuses `|` between two different
+// enumerations) takes them as one int.
+inline QKeySequence keyCombination(Qt::KeyboardModifiers modifiers, Qt::Key key)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QKeySequence(QKeyCombination(modifiers, key));
+#else
+    return QKeySequence(int(modifiers) | int(key));
+#endif
+}
+
+// The installed font families: a static call in Qt 6, an instance one in Qt 5.
+inline QStringList fontFamilies()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QFontDatabase::families();
+#else
+    return QFontDatabase().families();
+#endif
+}
+
+#endif // QT_GUI_LIB
+
+#ifdef QT_PRINTSUPPORT_LIB
+
+// Whether page `number` (1-based) is among the pages chosen to print when the
+// range is PageRange. Qt 6 keeps a set of ranges ("1,3-5"); Qt 5 one from-to
+// range, 0 to 0 when none was chosen. No range chosen means every page.
+inline bool pageChosen(const QPrinter &printer, int number)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QPageRanges ranges = printer.pageRanges();
+    return ranges.isEmpty() || ranges.contains(number);
+#else
+    return printer.fromPage() == 0 || (number >= printer.fromPage() && number <= printer.toPage());
+#endif
+}
+
+#endif // QT_PRINTSUPPORT_LIB
+
+} // namespace platform::compat
