@@ -8,6 +8,7 @@
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Devices.h"
@@ -244,7 +245,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "phmap render: cannot read the settings file " << settingsPath << '\n';
         return ExitFailure;
     }
-    const data::SettingsText connectionSettings(QString::fromUtf8(settingsFile.readAll()));
+    const data::SettingsText connectionSettings(platform::compat::fromUtf8(settingsFile.readAll()));
     settingsFile.close();
 
     ModuleObjects module(data::ModuleSettings::fromFile(settingsPath));

@@ -3,6 +3,7 @@
 // parameters and prints the rows as CSV. For support staff and tests.
 #include "cli/Command.h"
 
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
@@ -241,7 +242,7 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
             err << "phmap sql: cannot read " << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
             return ExitFailure;
         }
-        const QString sql = QString::fromUtf8(sqlFile.readAll());
+        const QString sql = platform::compat::fromUtf8(sqlFile.readAll());
 
         const QString driver = settings.value(QLatin1String(Settings::Driver)).trimmed().toLower();
         Connection connection(driver.isEmpty() ? QStringLiteral("sqlite") : driver);

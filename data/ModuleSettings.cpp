@@ -65,7 +65,7 @@ ModuleSettings ModuleSettings::fromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("Não foi possível ler o arquivo de configuração " + path).toStdString());
-    const SettingsText text(QString::fromUtf8(file.readAll()));
+    const SettingsText text(platform::compat::fromUtf8(file.readAll()));
     if (text.contains(QLatin1String(kRolePassword)) || text.contains(QLatin1String(kPassword)))
         checkPrivateFile(path);
     ModuleSettings s;
