@@ -8,6 +8,7 @@
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Devices.h"

@@ -5,6 +5,7 @@
 
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
@@ -206,7 +207,7 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
             err << "phmap sql: não foi possível ler " << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
             return ExitFailure;
         }
-        const QString sql = QString::fromUtf8(sqlFile.readAll());
+        const QString sql = platform::compat::fromUtf8(sqlFile.readAll());
 
         data::TGlobal_Library library(data::ModuleSettings::fromText(settings));
         library.applySettingsAndOpen(settings);

@@ -1,6 +1,7 @@
 // phmap: headless command line of the pH map plug-in. Dispatches to one
 // subcommand per file (cli/*Command.cpp); see `phmap --help`.
 #include "cli/Command.h"
+#include "platform/compat/QtCompat.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("phmap"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    platform::compat::setUtf8(out);
+    platform::compat::setUtf8(err);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {

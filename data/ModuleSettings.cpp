@@ -74,7 +74,7 @@ SettingsText readSettingsFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(
             QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
-    const SettingsText text(QString::fromUtf8(bytes));
+    const SettingsText text(platform::compat::fromUtf8(bytes));
     if (text.contains(QLatin1String(kRolePassword)) || text.contains(QLatin1String(kPassword)))
         checkPrivateFile(path);
     return text;

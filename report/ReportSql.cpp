@@ -1,6 +1,8 @@
 // Loading of the statement texts built into the report library.
 #include "report/ReportSql.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <QFile>
 #include <mutex>
 #include <stdexcept>
@@ -24,7 +26,7 @@ QString sqlText(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Texto SQL do relatório não encontrado: :/sql/%1").arg(fileName).toStdString());
-    return QString::fromUtf8(file.readAll());
+    return platform::compat::fromUtf8(file.readAll());
 }
 
 } // namespace report

@@ -3,6 +3,7 @@
 
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Query.h"
 
 #include <QDate>
@@ -59,7 +60,7 @@ namespace {
 
 QString lookupValueText(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (platform::compat::holdsNoValue(value))
         return {};
     switch (value.userType()) {
     case QMetaType::QString:
@@ -81,7 +82,7 @@ QString lookupValueText(const QVariant &value)
 
 QString lookupResultText(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (platform::compat::holdsNoValue(value))
         throw std::runtime_error("Não foi possível converter um valor nulo (Null) em texto (String).");
     return lookupValueText(value);
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTextStream>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -39,6 +40,18 @@
 
 namespace platform::compat {
 
+// Text from a whole byte array. Qt 5's QByteArray overloads (and QString's
+// QByteArray constructor) stop at the first NUL byte; Qt 6's read them all.
+inline QString fromUtf8(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+inline QString fromLatin1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
 // Text in the system's 8-bit encoding (the host's code page). Qt 6 takes it
 // as UTF-8 on every Unix whatever the locale says; Qt 5 would follow the
 // locale's codec, so on Unix it is read and written as UTF-8 here as well.
@@ -48,7 +61,7 @@ inline QString fromSystem8Bit(const QByteArray &bytes)
     QStringDecoder decode(QStringDecoder::System);
     return decode(bytes);
 #elif defined(Q_OS_UNIX)
-    return QString::fromUtf8(bytes);
+    return fromUtf8(bytes);
 #else
     return QString::fromLocal8Bit(bytes.constData(), bytes.size());
 #endif
@@ -66,6 +79,17 @@ inline QByteArray toSystem8Bit(const QString &text)
 #endif
 }
 
+// A stream writes UTF-8 by default in Qt 6 and the locale's codec in Qt 5;
+// streams whose bytes others read are set to UTF-8 on both.
+inline void setUtf8(QTextStream &stream)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    stream.setEncoding(QStringConverter::Utf8);
+#else
+    stream.setCodec("UTF-8");
+#endif
+}
+
 // A variant of type T that holds no value (a typed database null). Qt 6
 // builds it from a QMetaType, Qt 5 from a type id.
 template <typename T> QVariant nullOf()
@@ -75,6 +99,18 @@ template <typename T> QVariant nullOf()
 #else
     // Qt 5's QVariant(int, const void *) holds a default value, not a null.
     return QVariant(QVariant::Type(qMetaTypeId<T>()));
+#endif
+}
+
+// Whether the variant holds no value: invalid or a typed null. Qt 5's
+// isNull() is also true for a held null QString, QDate, QByteArray...; Qt 6's
+// is not, and a null string is still a value to count or show.
+inline bool holdsNoValue(const QVariant &value)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return value.isNull();
+#else
+    return value.data_ptr().is_null;
 #endif
 }
 

@@ -1,6 +1,7 @@
 // Cell conversions shared by the drivers and the fields (see Values_p.h).
 #include "platform/db/Values_p.h"
 
+#include "platform/compat/QtCompat.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
 
@@ -278,7 +279,7 @@ QString cellAsString(const QVariant &cell)
     case QMetaType::QDateTime:
         return dateDisplayText(cell.toDateTime());
     case QMetaType::QByteArray:
-        return QString::fromUtf8(cell.toByteArray());
+        return platform::compat::fromUtf8(cell.toByteArray());
     default:
         return cell.toString();
     }

@@ -28,7 +28,7 @@ Settings Settings::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw SettingsError(QStringLiteral("Cannot read the settings file %1: %2").arg(path, file.errorString()));
-    return fromText(QString::fromUtf8(file.readAll()));
+    return fromText(platform::compat::fromUtf8(file.readAll()));
 }
 
 int Settings::find(const QString &name) const

@@ -5,6 +5,7 @@
 // become the statement's error through sqlite3_result_error.
 #include "platform/oracle/Library.h"
 
+#include "platform/compat/QtCompat.h"
 #include "platform/db/Error.h"
 #include "platform/oracle/Format_p.h"
 
@@ -117,7 +118,7 @@ namespace {
             case Value::Date:
                 return formatDate(v.date, s.nlsDateFormat);
             case Value::Text:
-                return QString::fromUtf8(v.bytes);
+                return platform::compat::fromUtf8(v.bytes);
             case Value::Blob:
                 return QString::fromLatin1(v.bytes.toHex().toUpper());
             }
@@ -130,7 +131,7 @@ namespace {
             case Value::Real:
                 return v.number();
             case Value::Text:
-                return parseNumber(QString::fromUtf8(v.bytes), s.decimalChar);
+                return parseNumber(platform::compat::fromUtf8(v.bytes), s.decimalChar);
             default:
                 fail(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got %1")
                          .arg(QLatin1String(typeName(v))));
@@ -142,7 +143,7 @@ namespace {
             case Value::Date:
                 return v.date;
             case Value::Text:
-                return parseDate(QString::fromUtf8(v.bytes), s.nlsDateFormat, s.now().date());
+                return parseDate(platform::compat::fromUtf8(v.bytes), s.nlsDateFormat, s.now().date());
             default:
                 fail(QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got %1")
                          .arg(QLatin1String(typeName(v))));

@@ -1,6 +1,8 @@
 // Display formats of printed values (numbers and date-times).
 #include "platform/reporting/DisplayFormat.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include <cmath>
 
 namespace platform::reporting {
@@ -372,7 +374,7 @@ QString formatDateTime(const QString &format, const QDateTime &value, const Disp
 
 QString displayText(const QVariant &value, const QString &format, const DisplayLocale &locale)
 {
-    if (!value.isValid() || value.isNull())
+    if (platform::compat::holdsNoValue(value))
         return {};
     switch (value.userType()) {
     case QMetaType::Double:

@@ -1,6 +1,8 @@
 // Layout elements and containers.
 #include "platform/reporting/Elements.h"
 
+#include "platform/compat/QtCompat.h"
+
 #include "platform/reporting/DataPipeline.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
@@ -78,7 +80,7 @@ void DBCalc::accumulate()
     if (!source)
         return;
     const QVariant v = source->value(m_field);
-    if (!v.isValid() || v.isNull())
+    if (platform::compat::holdsNoValue(v))
         return;
     ++m_count;
     bool ok = false;

@@ -305,6 +305,20 @@ TEST_P(DbBehaviour, BlobOfOneMebibyteRoundTrips)
     EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).dataType(), DataType::Blob);
 }
 
+TEST_P(DbBehaviour, ABlobReadAsTextKeepsEveryByte)
+{
+    exec(QStringLiteral("CREATE TABLE Z (ID NUMBER(4,0), DATA BLOB)"));
+    Query ins(conn());
+    ins.setSql(QStringLiteral("INSERT INTO Z (ID, DATA) VALUES (1, :DATA)"));
+    ins.param(QStringLiteral("DATA")).setBlob(QByteArray("ab\0cd", 5));
+    ins.execute();
+    Query q(conn());
+    q.setSql(QStringLiteral("SELECT DATA FROM Z WHERE ID = 1"));
+    q.open();
+    // A NUL byte is a character like any other, not the end of the text.
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).asString(), QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+}
+
 TEST_P(DbBehaviour, ErrorsCarryTheDatabaseMessage)
 {
     Query q(conn());

@@ -124,7 +124,7 @@ QByteArray readAll(const QString &path)
 
 int pdfPageCount(const QByteArray &pdf)
 {
-    return int(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    return int(platform::compat::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 TEST(PdfDevice, EveryPageWithFontsEmbedded)
