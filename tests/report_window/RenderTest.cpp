@@ -131,11 +131,21 @@ namespace {
     TEST_F(Render, AnEmptyDayRendersWithoutDetailLinesAndSucceeds)
     {
         const Result r = render(base(QStringLiteral("2024-03-10"))
-            + QStringList { "--pdf", file("vazio.pdf"), "--csv", file("grid.csv"), "--text", file("vazio.txt") });
+            + QStringList { "--situacao", "1", "--pdf", file("vazio.pdf"), "--csv", file("grid.csv"), "--text", file("vazio.txt") });
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(lines(file("grid.csv")).size(), 1); // the captions only
         EXPECT_TRUE(read(file("vazio.txt")).startsWith("page 1 "));
         EXPECT_GT(read(file("vazio.pdf")).size(), 0);
+
+        // The sheet says what it covers: line, date, situation, user, and why it is empty.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file("vazio.pdf"), QStringLiteral("-") });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *expected : { "Abate Bovinos", "10/03/2024", "Não Conforme", "TESTER", "Serviço de Inspeção Federal",
+                 "Nenhuma meia-carcaça registrada para os filtros escolhidos.", "Total de Meias Carcaças",
+                 "Inspetor de Qualidade" })
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
     }
 
     TEST_F(Render, FailuresExitNonZeroWithAClearMessage)
