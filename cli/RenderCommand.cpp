@@ -161,6 +161,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         QStringLiteral("idades"), QStringLiteral("Age-class codes, comma-separated."), QStringLiteral("1,2"));
     const QCommandLineOption pdfOption(
         QStringLiteral("pdf"), QStringLiteral("Write the report as PDF."), QStringLiteral("FILE"));
+    const QCommandLineOption pdfArchiveOption(QStringLiteral("pdf-a"),
+        QStringLiteral("Write the --pdf file as PDF/A-1b, the archive form (fonts embedded, XMP metadata)."));
     const QCommandLineOption pngOption(QStringLiteral("png-dir"),
         QStringLiteral("Write every page as PNG (page-001.png, ...)."), QStringLiteral("DIR"));
     const QCommandLineOption dpiOption(QStringLiteral("dpi"),
@@ -176,7 +178,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption clockOption(QStringLiteral("clock"),
         QStringLiteral("Pin the issue date-time (else SOURCE_DATE_EPOCH, else now)."), QStringLiteral("ISO"));
     parser.addOptions({ settingsOption, lineOption, dateOption, situacaoOption, destinosOption, lotesOption,
-        camarasOption, idadesOption, pdfOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
+        camarasOption, idadesOption, pdfOption, pdfArchiveOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
     parser.addHelpOption();
 
     if (!parser.parse(QStringList { QStringLiteral("phmap render") } + args)) {
@@ -221,6 +223,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(csvOption)
             && !parser.isSet(textOption) && !parser.isSet(dataOption))
             throw UsageError(QStringLiteral("nothing to write: give --pdf, --png-dir, --csv, --text or --data-dir"));
+        if (parser.isSet(pdfArchiveOption) && !parser.isSet(pdfOption))
+            throw UsageError(QStringLiteral("--pdf-a needs --pdf FILE"));
         clock = pinnedClock(parser, clockOption);
     } catch (const UsageError &e) {
         err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
@@ -285,7 +289,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     using namespace platform::reporting;
     report::MapaReport &mapa = window.report();
     if (parser.isSet(pdfOption)) {
-        PdfDevice::write(*document, parser.value(pdfOption), QStringLiteral("Relatório de Abate por Tipificação"));
+        PdfDevice::Options options;
+        options.archive = parser.isSet(pdfArchiveOption);
+        PdfDevice::write(*document, parser.value(pdfOption), options);
         out << "PDF: " << parser.value(pdfOption) << '\n';
     }
     if (parser.isSet(pngOption)) {

@@ -232,6 +232,7 @@ struct MapaReport::Private
 
     void ppRelatorioBeforePrint();
     void valuesWithoutRows();
+    void documentInfo();
     void ppHeaderBand1BeforePrint();
     void ppDetailBand1BeforePrint();
     void ppSummaryBand1BeforePrint();
@@ -506,6 +507,28 @@ void MapaReport::Private::ppRelatorioBeforePrint()
     ppLblProcedencia->setCaption(state.listaProcedenciaFiltro);
     ppLblIdade->setCaption(state.listaIdadeFiltro);
     valuesWithoutRows();
+    documentInfo();
+}
+
+// What a PDF of the map says about itself: the report, its line and day, the
+// database user who produced it and the module that wrote it.
+void MapaReport::Private::documentInfo()
+{
+    const auto firstValue = [this](const char *field) -> QString {
+        const QString name = QLatin1String(field);
+        if (!qRelatorio.isOpen())
+            return {};
+        if (qRelatorio.recordCount() == 0)
+            return ppBDEPipeline1.value(name).toString();
+        const QVariant &v = qRelatorio.cell(0, qRelatorio.fieldByName(name).index());
+        return v.isValid() && !v.isNull() ? v.toString() : QString();
+    };
+    DocumentInfo info;
+    info.title = QStringLiteral("Relatório de Abate por Tipificação — %1 — %2")
+                     .arg(firstValue("DESCRICAO_LINHA"), state.dataAbate.toString(QStringLiteral("dd/MM/yyyy")));
+    info.author = firstValue("USUARIO");
+    info.creator = QStringLiteral("phmap %1").arg(QLatin1String(PHMAP_VERSION));
+    ppRelatorio.setDocumentInfo(info);
 }
 
 // The run's own values for the header and footer of a day without rows: the

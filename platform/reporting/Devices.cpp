@@ -4,11 +4,14 @@
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/PagePainter.h"
+#include "platform/reporting/PdfMetadata.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,6 +53,24 @@ namespace {
         QString escaped = text;
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
         return QLatin1Char('"') + escaped + QLatin1Char('"');
+    }
+
+    // A PDF printed to a file gets the author and dates its writer leaves out.
+    void completePdfInfo(const QString &path, const DocumentInfo &info)
+    {
+        // Only a file of its own: a device written in place is left as it is.
+        if (!QFileInfo(path).isFile())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QByteArray pdf = file.readAll();
+        file.close();
+        const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
+        if (!pdfmetadata::rewriteInfo(pdf, info, created))
+            return;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size())
+            throw ReportError(QStringLiteral("A impressão em arquivo falhou: %1").arg(file.errorString()));
     }
 
 } // namespace
@@ -110,19 +131,28 @@ QString TextDump::document(const Document &document)
     return out;
 }
 
-void PdfDevice::write(const Document &document, const QString &path, const QString &title)
+void PdfDevice::write(const Document &document, const QString &path, const Options &options)
 {
-    OutputFile file(path);
+    const DocumentInfo &info = document.info();
+    const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
+    // Written in memory first: the information dictionary is completed before
+    // the file is (see pdfmetadata::rewriteInfo).
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file.device());
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("phmap"));
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        if (options.archive)
+            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+        writer.setTitle(info.title);
+        writer.setCreator(info.creator);
+        writer.setDocumentXmpMetadata(pdfmetadata::xmp(info, created, options.archive));
         writer.setResolution(1200);
         if (document.pageCount() > 0)
             writer.setPageLayout(layoutFor(document.page(0)));
         QPainter painter;
         if (!painter.begin(&writer))
-            file.fail(file.device().errorString());
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF \"%1\"").arg(path));
         const double pxPerMm = writer.resolution() / 25.4;
         for (int i = 0; i < document.pageCount(); ++i) {
             const Page &page = document.page(i);
@@ -133,8 +163,12 @@ void PdfDevice::write(const Document &document, const QString &path, const QStri
             paintPage(painter, document, page, pxPerMm);
         }
         if (!painter.end())
-            file.fail(file.device().errorString());
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF \"%1\"").arg(path));
     }
+    pdfmetadata::rewriteInfo(pdf, info, created);
+    OutputFile file(path);
+    if (file.device().write(pdf) != pdf.size())
+        file.fail(file.device().errorString());
     file.commit();
 }
 
@@ -252,6 +286,10 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         return;
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(document.page(pages.front())));
+    if (!document.info().title.isEmpty())
+        printer.setDocName(document.info().title);
+    if (!document.info().creator.isEmpty())
+        printer.setCreator(document.info().creator);
     // Printing to a file stages it like every other output, so a failed print
     // leaves the previous file whole.
     const QString fileTarget = printer.outputFileName();
@@ -281,8 +319,11 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
     }
     if (!painter.end() && file)
         file->fail(QStringLiteral("a impressão em arquivo falhou"));
-    if (file)
+    if (file) {
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            completePdfInfo(file->stagingPath(), document.info());
         file->commit();
+    }
 }
 
 } // namespace platform::reporting

@@ -639,6 +639,10 @@ struct Production::Private
             calc->reset();
 
         runHandler(report.beforePrint());
+        DocumentInfo info = report.documentInfo();
+        if (!info.created.isValid() && report.hasClock())
+            info.created = report.now();
+        document->setInfo(info);
 
         DataPipeline *pipeline = report.pipeline();
         rows = pipeline ? pipeline->rowCount() : 1;

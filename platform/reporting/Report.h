@@ -210,8 +210,16 @@ public:
     void setDisplayLocale(const DisplayLocale &locale) { m_locale = locale; }
 
     // The print date-time of system variables; pin it for reproducible pages.
+    // A pinned clock also dates the documents written from the pages.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    bool hasClock() const { return bool(m_clock); }
     QDateTime now() const;
+
+    // Title, author and creator of the documents written from the pages;
+    // read when a production starts, after the report's before-print handler,
+    // so the handler may set it from the run.
+    void setDocumentInfo(const DocumentInfo &info) { m_info = info; }
+    const DocumentInfo &documentInfo() const { return m_info; }
 
     DeviceType deviceType() const { return m_device; }
     void setDeviceType(DeviceType device) { m_device = device; }
@@ -251,6 +259,7 @@ private:
     Handler m_beforePrint;
     DisplayLocale m_locale;
     std::function<QDateTime()> m_clock;
+    DocumentInfo m_info;
     DeviceType m_device = DeviceType::Screen;
     ScreenDevice *m_screen = nullptr;
     int m_currentPage = 1;
