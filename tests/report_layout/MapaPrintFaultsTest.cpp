@@ -42,6 +42,7 @@ TEST_F(MapaPrintFaultsTest, AGrownLineColoursTheWholeConformeParaCellAndKeepsRoo
                    .arg(kLongAcabamento));
     plant.addAnimal({ .id = 100, .sequencia = 1, .anomaliasA = { "3" }, .sideB = false });
     plant.addAnimal({ .id = 101, .sequencia = 2, .sideB = false });
+    plant.exec(QStringLiteral("UPDATE NEXOR_PEC__REGISTRO_ABATE SET ID_QUALIDADE = 2 WHERE ID_REGISTRO_ABATE = 101"));
     const auto doc = runAndProduce();
     const Page &page = doc->page(0);
 
