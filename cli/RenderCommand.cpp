@@ -162,6 +162,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         QStringLiteral("idades"), QStringLiteral("Códigos de classe de idade, separados por vírgula."), QStringLiteral("1,2"));
     const QCommandLineOption pdfOption(
         QStringLiteral("pdf"), QStringLiteral("Grava o relatório em PDF."), QStringLiteral("FILE"));
+    const QCommandLineOption pdfArchiveOption(QStringLiteral("pdf-a"),
+        QStringLiteral("Grava o arquivo de --pdf como PDF/A-1b, a forma de arquivo (fontes embutidas, metadados XMP)."));
     const QCommandLineOption pngOption(QStringLiteral("png-dir"),
         QStringLiteral("Grava cada página em PNG (page-001.png, ...)."), QStringLiteral("DIR"));
     const QCommandLineOption dpiOption(QStringLiteral("dpi"),
@@ -177,7 +179,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption clockOption(QStringLiteral("clock"),
         QStringLiteral("Fixa a data-hora de emissão (senão SOURCE_DATE_EPOCH, senão agora)."), QStringLiteral("ISO"));
     parser.addOptions({ settingsOption, lineOption, dateOption, situacaoOption, destinosOption, lotesOption,
-        camarasOption, idadesOption, pdfOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
+        camarasOption, idadesOption, pdfOption, pdfArchiveOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
     parser.addHelpOption();
 
     if (!parser.parse(QStringList { QStringLiteral("phmap render") } + args)) {
@@ -222,6 +224,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(csvOption)
             && !parser.isSet(textOption) && !parser.isSet(dataOption))
             throw UsageError(QStringLiteral("nada a gravar: informe --pdf, --png-dir, --csv, --text ou --data-dir"));
+        if (parser.isSet(pdfArchiveOption) && !parser.isSet(pdfOption))
+            throw UsageError(QStringLiteral("--pdf-a precisa de --pdf ARQUIVO"));
         clock = pinnedClock(parser, clockOption);
     } catch (const UsageError &e) {
         err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
@@ -286,7 +290,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     using namespace platform::reporting;
     report::MapaReport &mapa = window.report();
     if (parser.isSet(pdfOption)) {
-        PdfDevice::write(*document, parser.value(pdfOption), QStringLiteral("Relatório de Abate por Tipificação"));
+        PdfDevice::Options options;
+        options.archive = parser.isSet(pdfArchiveOption);
+        PdfDevice::write(*document, parser.value(pdfOption), options);
         out << "PDF: " << parser.value(pdfOption) << '\n';
     }
     if (parser.isSet(pngOption)) {

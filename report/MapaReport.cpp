@@ -40,6 +40,9 @@ namespace {
     const QColor kSilver(192, 192, 192);
     const QColor kMarkRed(255, 0, 0);
 
+    const QString kNoRows = QStringLiteral("Nenhuma meia-carcaça registrada para os filtros escolhidos.");
+    const char *const kSituacoes[] = { "Conforme", "Não Conforme", "Todas" };
+
     // One column of the grid: its caption in the page header, the cell and the
     // text box of the detail line.
     struct GridColumn
@@ -85,8 +88,10 @@ namespace {
             HAlign::Center, 7, true, "" },
         { "Conforme Para", 219.33, 17.99, 50.28, HAlign::Center, 204.45, 50.80, 204.52, 50.80, 205.31, 48.73, "STATUS",
             HAlign::Center, 6, true, "" },
+        // Anomaly codes wrap inside the line (which grows like the others)
+        // rather than lose a code: the first ones matter most.
         { "Motivo Desclassificação", 256.16, 27.47, 50.27, HAlign::Center, 255.11, 29.37, 255.06, 29.40, 257.70, 24.25,
-            "ANOMALIAS", HAlign::Center, 6, false, "" },
+            "ANOMALIAS", HAlign::Center, 6, true, "" },
     } };
 
     constexpr double kCellTextTop = 0.53;
@@ -120,19 +125,33 @@ namespace {
     // The main query's pipeline, whose fields are typed as the layout reads them:
     // DATA_ABATE is a date whatever form the driver hands the bound value back in
     // (a date from Oracle, the date's text from the embedded database).
+    //
+    // On a day without rows the header and footer fields that every row
+    // carries (line, date, inspection service, situation, user) come from
+    // the run itself, so the sheet still says what it covers.
     class RelatorioPipeline : public QueryPipeline
     {
     public:
         using QueryPipeline::QueryPipeline;
 
+        // Field values read while the query has no row; cleared by an empty map.
+        void setValuesWithoutRows(QVariantMap values) { m_withoutRows = std::move(values); }
+
         QVariant value(const QString &field) const override
         {
+            if (!m_withoutRows.isEmpty() && query().isOpen() && query().recordCount() == 0) {
+                query().fieldByName(field); // an unknown field is an error, rows or not
+                return m_withoutRows.value(field.toUpper());
+            }
             QVariant v = QueryPipeline::value(field);
             if (v.isValid() && v.userType() != QMetaType::QDateTime
                 && field.compare(QLatin1String("DATA_ABATE"), Qt::CaseInsensitive) == 0)
                 v = platform::db::fromDays(query().fieldByName(field).asDateTime());
             return v;
         }
+
+    private:
+        QVariantMap m_withoutRows;
     };
 
     // One tally row: a text and its quantity under a key of CLAUSULA_IN.
@@ -168,6 +187,7 @@ struct MapaReport::Private
         buildPage();
         buildHeader();
         buildDetail();
+        buildNoRows();
         buildFooter();
         buildSummary();
     }
@@ -203,6 +223,7 @@ struct MapaReport::Private
     void buildPage();
     void buildHeader();
     void buildDetail();
+    void buildNoRows();
     void buildFooter();
     void buildSummary();
     void buildTotalsBlock(ChildReport &block);
@@ -210,6 +231,8 @@ struct MapaReport::Private
     void buildSignatures(Region &region);
 
     void ppRelatorioBeforePrint();
+    void valuesWithoutRows();
+    void documentInfo();
     void ppHeaderBand1BeforePrint();
     void ppDetailBand1BeforePrint();
     void ppSummaryBand1BeforePrint();
@@ -318,6 +341,20 @@ void MapaReport::Private::buildDetail()
         text.setWordWrap(column.wordWrap);
         text.setDisplayFormat(QLatin1String(column.displayFormat));
     }
+}
+
+// One line under the column heads when the day has no half carcass for the
+// filters, across the whole grid, in the measures of a detail line.
+void MapaReport::Private::buildNoRows()
+{
+    Band &band = ppRelatorio.noData();
+    band.setHeight(kDetailHeight);
+    const GridColumn &last = kGrid.back();
+    const double gridWidth = last.cellLeft + last.cellWidth;
+    band.addShape({ 0.00, 0.00, gridWidth, kDetailHeight });
+    band.addLabel(kNoRows, { kGrid.front().textLeft, kCellTextTop, gridWidth - 2 * kGrid.front().textLeft, kCellTextHeight },
+            arial(7), HAlign::Center)
+        .setName(QStringLiteral("ppLblSemRegistros"));
 }
 
 void MapaReport::Private::buildFooter()
@@ -469,6 +506,59 @@ void MapaReport::Private::ppRelatorioBeforePrint()
     ppLblLote->setCaption(state.listaLoteFiltro);
     ppLblProcedencia->setCaption(state.listaProcedenciaFiltro);
     ppLblIdade->setCaption(state.listaIdadeFiltro);
+    valuesWithoutRows();
+    documentInfo();
+}
+
+// What a PDF of the map says about itself: the report, its line and day, the
+// database user who produced it and the module that wrote it.
+void MapaReport::Private::documentInfo()
+{
+    const auto firstValue = [this](const char *field) -> QString {
+        const QString name = QLatin1String(field);
+        if (!qRelatorio.isOpen())
+            return {};
+        if (qRelatorio.recordCount() == 0)
+            return ppBDEPipeline1.value(name).toString();
+        const QVariant &v = qRelatorio.cell(0, qRelatorio.fieldByName(name).index());
+        return v.isValid() && !v.isNull() ? v.toString() : QString();
+    };
+    DocumentInfo info;
+    info.title = QStringLiteral("Relatório de Abate por Tipificação — %1 — %2")
+                     .arg(firstValue("DESCRICAO_LINHA"), state.dataAbate.toString(QStringLiteral("dd/MM/yyyy")));
+    info.author = firstValue("USUARIO");
+    info.creator = QStringLiteral("phmap %1").arg(QLatin1String(PHMAP_VERSION));
+    ppRelatorio.setDocumentInfo(info);
+}
+
+// The run's own values for the header and footer of a day without rows: the
+// line's description and inspection service as the line table gives them,
+// the user of the session, the chosen date and situation.
+void MapaReport::Private::valuesWithoutRows()
+{
+    if (!qRelatorio.isOpen() || qRelatorio.recordCount() > 0) {
+        ppBDEPipeline1.setValuesWithoutRows({});
+        return;
+    }
+    QVariantMap values;
+    platform::db::Query linha(data::dbConnection());
+    linha.setSql(sqlText(QStringLiteral("cabecalho_linha.sql")));
+    linha.param(QStringLiteral("ID_LINHA_PRODUCAO")).setDouble(state.idLinhaProducao);
+    linha.open();
+    if (linha.recordCount() > 0) {
+        linha.first();
+        for (const char *field : { "DESCRICAO_LINHA", "SIF", "USUARIO" }) {
+            platform::db::Field &f = linha.fieldByName(QLatin1String(field));
+            if (!f.isNull())
+                values.insert(QLatin1String(field), f.asString());
+        }
+    }
+    if (state.dataAbate.isValid())
+        values.insert(QStringLiteral("DATA_ABATE"), state.dataAbate.startOfDay());
+    // As the main statement words it: 0 and 1 by name, any other index "Todas".
+    values.insert(QStringLiteral("SITUACAO_FILTRO"),
+        QString::fromUtf8(kSituacoes[state.situacao == 0 || state.situacao == 1 ? state.situacao : 2]));
+    ppBDEPipeline1.setValuesWithoutRows(values);
 }
 
 void MapaReport::Private::ppHeaderBand1BeforePrint()

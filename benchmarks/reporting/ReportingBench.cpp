@@ -147,7 +147,7 @@ void BM_PdfFromPages(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath("list.pdf");
     for (auto _ : state)
-        PdfDevice::write(*document, path, "Report");
+        PdfDevice::write(*document, path);
     state.counters["pages"] = document->pageCount();
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }

@@ -563,6 +563,9 @@ void TCF_Preview7::buildFindAndExport()
     M_Exporta->setObjectName(QStringLiteral("M_Exporta"));
     ExportaPdf1 = M_Exporta->addAction(QStringLiteral("PDF…"));
     ExportaPdf1->setObjectName(QStringLiteral("ExportaPdf1"));
+    ExportaPdfA1 = M_Exporta->addAction(QStringLiteral("PDF/A (arquivo)…"));
+    ExportaPdfA1->setObjectName(QStringLiteral("ExportaPdfA1"));
+    ExportaPdfA1->setToolTip(QStringLiteral("PDF/A-1b, para guarda de longo prazo"));
     ExportaPng1 = M_Exporta->addAction(QStringLiteral("Imagens PNG…"));
     ExportaPng1->setObjectName(QStringLiteral("ExportaPng1"));
     ExportaCsv1 = M_Exporta->addAction(QStringLiteral("CSV…"));
@@ -572,6 +575,7 @@ void TCF_Preview7::buildFindAndExport()
         ExportaCsv1->setEnabled(report && report->rowsProvider());
     });
     connect(ExportaPdf1, &QAction::triggered, this, &TCF_Preview7::ExportaPdf1Click);
+    connect(ExportaPdfA1, &QAction::triggered, this, &TCF_Preview7::ExportaPdfA1Click);
     connect(ExportaPng1, &QAction::triggered, this, &TCF_Preview7::ExportaPng1Click);
     connect(ExportaCsv1, &QAction::triggered, this, &TCF_Preview7::ExportaCsv1Click);
     B_Exporta->setMenu(M_Exporta);
@@ -738,7 +742,8 @@ QString TCF_Preview7::defaultExportPath(const platform::reporting::Report &repor
     }
     if (name.isEmpty())
         name = QStringLiteral("Relatorio");
-    const char *suffix = kind == ExportRequest::Kind::Pdf ? "pdf" : kind == ExportRequest::Kind::Png ? "png" : "csv";
+    const bool pdf = kind == ExportRequest::Kind::Pdf || kind == ExportRequest::Kind::PdfA;
+    const char *suffix = pdf ? "pdf" : kind == ExportRequest::Kind::Png ? "png" : "csv";
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
@@ -753,6 +758,7 @@ namespace {
     {
         using Kind = TCF_Preview7::ExportRequest::Kind;
         const QString filter = request.kind == Kind::Pdf ? QStringLiteral("PDF (*.pdf)")
+            : request.kind == Kind::PdfA                 ? QStringLiteral("PDF/A (*.pdf)")
             : request.kind == Kind::Png                  ? QStringLiteral("Imagens PNG (*.png)")
                                                          : QStringLiteral("CSV (*.csv)");
         const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar"), request.path, filter);
@@ -796,7 +802,7 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
     if (!chosen || request.path.isEmpty())
         return;
     QFileInfo target(request.path);
-    const QString suffix = kind == ExportRequest::Kind::Pdf ? QStringLiteral("pdf")
+    const QString suffix = kind == ExportRequest::Kind::Pdf || kind == ExportRequest::Kind::PdfA ? QStringLiteral("pdf")
         : kind == ExportRequest::Kind::Png                  ? QStringLiteral("png")
                                                             : QStringLiteral("csv");
     if (target.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
@@ -804,9 +810,13 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
 
     switch (kind) {
     case ExportRequest::Kind::Pdf:
-        platform::reporting::PdfDevice::write(*document, target.filePath(), report->pageSetup().documentName);
+    case ExportRequest::Kind::PdfA: {
+        platform::reporting::PdfDevice::Options options;
+        options.archive = kind == ExportRequest::Kind::PdfA;
+        platform::reporting::PdfDevice::write(*document, target.filePath(), options);
         L_Status->setText(QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(target.filePath())));
         break;
+    }
     case ExportRequest::Kind::Png: {
         // One file per page, "<name>-001.png" and on, moved in all together.
         const QDir folder = target.dir();
@@ -827,6 +837,11 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
 void TCF_Preview7::ExportaPdf1Click()
 {
     guardedSlot(this, [this] { exportPages(ExportRequest::Kind::Pdf); });
+}
+
+void TCF_Preview7::ExportaPdfA1Click()
+{
+    guardedSlot(this, [this] { exportPages(ExportRequest::Kind::PdfA); });
 }
 
 void TCF_Preview7::ExportaPng1Click()

@@ -48,7 +48,7 @@ public:
     // `dpi` for images), starting from the suggested name.
     struct ExportRequest
     {
-        enum class Kind { Pdf, Png, Csv };
+        enum class Kind { Pdf, PdfA, Png, Csv }; // PdfA: PDF/A-1b, for archives
         Kind kind = Kind::Pdf;
         QString path;
         int dpi = 150;
@@ -96,11 +96,12 @@ public:
     bool Executed = false; // produced for the current showing of the window
 
     QToolButton *B_Localiza = nullptr; // opens the search box
-    QToolButton *B_Exporta = nullptr; // its menu holds the three exports
+    QToolButton *B_Exporta = nullptr; // its menu holds the exports
     QLineEdit *E_Localiza = nullptr; // search box, hidden until asked for
     QMenu *M_Exporta = nullptr;
     QAction *Localiza1 = nullptr; // Ctrl+F
     QAction *ExportaPdf1 = nullptr;
+    QAction *ExportaPdfA1 = nullptr; // "PDF/A (arquivo)"
     QAction *ExportaPng1 = nullptr;
     QAction *ExportaCsv1 = nullptr; // only for reports that provide rows
 
@@ -139,6 +140,7 @@ public:
     void FindNext();
     void FindPrevious();
     void ExportaPdf1Click();
+    void ExportaPdfA1Click();
     void ExportaPng1Click();
     void ExportaCsv1Click();
 

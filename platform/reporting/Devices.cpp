@@ -6,11 +6,14 @@
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/PagePainter.h"
+#include "platform/reporting/PdfMetadata.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +23,8 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <numeric>
+#include <vector>
 
 namespace platform::reporting {
 
@@ -52,6 +57,48 @@ namespace {
         QString escaped = text;
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
         return QLatin1Char('"') + escaped + QLatin1Char('"');
+    }
+
+    // The chosen pages as one PDF, in memory: the information dictionary is
+    // completed (pdfmetadata::rewriteInfo) before a byte reaches the file, and
+    // the file is then written whole through OutputFile, whose errors show.
+    QByteArray renderPdf(const Document &document, const std::vector<int> &pages, int resolution, bool archive,
+        const QString &target)
+    {
+        const DocumentInfo &info = document.info();
+        const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            if (archive)
+                writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+            writer.setTitle(info.title);
+            writer.setCreator(info.creator);
+            writer.setDocumentXmpMetadata(pdfmetadata::xmp(info, created, archive));
+            writer.setResolution(resolution);
+            if (!pages.empty())
+                writer.setPageLayout(layoutFor(document.page(pages.front())));
+            QPainter painter;
+            if (!painter.begin(&writer))
+                throw ReportError(QStringLiteral("Não foi possível gerar o PDF \"%1\"").arg(target));
+            const double pxPerMm = writer.resolution() / 25.4;
+            bool first = true;
+            for (const int index : pages) {
+                const Page &page = document.page(index);
+                if (!first) {
+                    writer.setPageLayout(layoutFor(page));
+                    writer.newPage();
+                }
+                first = false;
+                paintPage(painter, document, page, pxPerMm);
+            }
+            if (!painter.end())
+                throw ReportError(QStringLiteral("Não foi possível gerar o PDF \"%1\"").arg(target));
+        }
+        pdfmetadata::rewriteInfo(pdf, info, created);
+        return pdf;
     }
 
 } // namespace
@@ -112,32 +159,11 @@ QString TextDump::document(const Document &document)
     return out;
 }
 
-void PdfDevice::write(const Document &document, const QString &path, const QString &title)
+void PdfDevice::write(const Document &document, const QString &path, const Options &options)
 {
-    OutputFile file(path);
-    {
-        QPdfWriter writer(&file.device());
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("phmap"));
-        writer.setResolution(1200);
-        if (document.pageCount() > 0)
-            writer.setPageLayout(layoutFor(document.page(0)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            file.fail(file.device().errorString());
-        const double pxPerMm = writer.resolution() / 25.4;
-        for (int i = 0; i < document.pageCount(); ++i) {
-            const Page &page = document.page(i);
-            if (i > 0) {
-                writer.setPageLayout(layoutFor(page));
-                writer.newPage();
-            }
-            paintPage(painter, document, page, pxPerMm);
-        }
-        if (!painter.end())
-            file.fail(file.device().errorString());
-    }
-    file.commit();
+    std::vector<int> pages(size_t(document.pageCount()));
+    std::iota(pages.begin(), pages.end(), 0);
+    OutputFile::write(path, renderPdf(document, pages, 1200, options.archive, path));
 }
 
 QImage PngDevice::render(const Document &document, int pageIndex, int dpi)
@@ -254,45 +280,32 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         return;
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(document.page(pages.front())));
-
-    // One painting routine for the printer and for a file: a paged device at
-    // its own resolution, the chosen pages in order.
-    const auto paintPages = [&](QPagedPaintDevice &device, int resolution) {
-        QPainter painter;
-        if (!painter.begin(&device))
-            return false;
-        const double pxPerMm = resolution / 25.4;
-        bool first = true;
-        for (const int index : pages) {
-            if (!first)
-                device.newPage();
-            first = false;
-            paintPage(painter, document, document.page(index), pxPerMm);
-        }
-        return painter.end();
-    };
+    if (!document.info().title.isEmpty())
+        printer.setDocName(document.info().title);
+    if (!document.info().creator.isEmpty())
+        printer.setCreator(document.info().creator);
 
     const QString fileTarget = printer.outputFileName();
     if (!fileTarget.isEmpty()) {
         // Printing to a file is an output like the others: the printer's own
         // file writing reports no error (a full disk leaves a cut PDF that it
-        // calls printed), so the same PDF engine writes through a device whose
-        // errors show, staged and moved into place only when whole.
-        OutputFile file(fileTarget);
-        {
-            QPdfWriter writer(&file.device());
-            writer.setTitle(printer.docName());
-            writer.setCreator(QStringLiteral("phmap"));
-            writer.setResolution(printer.resolution());
-            writer.setPageLayout(layoutFor(document.page(pages.front())));
-            if (!paintPages(writer, writer.resolution()))
-                file.fail(file.device().errorString());
-        }
-        file.commit();
+        // calls printed), so the same PDF engine renders the chosen pages, with
+        // the report's metadata, and the file is written whole or not at all.
+        OutputFile::write(fileTarget, renderPdf(document, pages, printer.resolution(), false, fileTarget));
         return;
     }
-    if (!paintPages(printer, printer.resolution()))
+    QPainter painter;
+    if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível iniciar a impressão em \"%1\"").arg(printer.printerName()));
+    const double pxPerMm = printer.resolution() / 25.4;
+    bool first = true;
+    for (const int index : pages) {
+        if (!first)
+            printer.newPage();
+        first = false;
+        paintPage(painter, document, document.page(index), pxPerMm);
+    }
+    painter.end();
 }
 
 } // namespace platform::reporting

@@ -29,9 +29,17 @@ namespace TextDump {
 } // namespace TextDump
 
 namespace PdfDevice {
-    // Every page into one PDF file, fonts embedded. Throws ReportError when the
-    // file cannot be written.
-    void write(const Document &document, const QString &path, const QString &title = QString());
+    struct Options
+    {
+        // PDF/A-1b, the archive form inspection services keep for the long
+        // term: fonts embedded, colours with an output intent, XMP metadata.
+        bool archive = false;
+    };
+
+    // Every page into one PDF file, fonts embedded, with the document's title,
+    // author, creator and creation date (the time of writing when the document
+    // has none). Throws ReportError when the file cannot be written.
+    void write(const Document &document, const QString &path, const Options &options = {});
 } // namespace PdfDevice
 
 class OutputFile;

@@ -6,6 +6,7 @@
 #include "platform/reporting/Fonts.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -40,9 +41,22 @@ struct Page
     std::vector<DisplayItem> items;
 };
 
+// What a written document says about itself (a PDF's title, author, creator
+// and creation date).
+struct DocumentInfo
+{
+    QString title;
+    QString author;
+    QString creator;
+    QDateTime created; // invalid: the time of writing
+};
+
 class Document
 {
 public:
+    const DocumentInfo &info() const { return m_info; }
+    void setInfo(const DocumentInfo &info) { m_info = info; }
+
     int pageCount() const { return int(m_pages.size()); }
     const Page &page(int index) const { return *m_pages.at(size_t(index)); } // 0-based
     std::shared_ptr<const Page> pagePtr(int index) const { return m_pages.at(size_t(index)); }
@@ -58,6 +72,7 @@ public:
     size_t approximateBytes() const;
 
 private:
+    DocumentInfo m_info;
     std::vector<std::shared_ptr<const Page>> m_pages;
     std::vector<FontSpec> m_fonts;
     std::vector<QImage> m_images;

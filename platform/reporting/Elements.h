@@ -76,7 +76,9 @@ public:
     double shiftGap() const { return m_shiftGap; }
 
     // The height follows the band or region that holds the element (cells
-    // of a line that grows with a wrapped text).
+    // of a line that grows with a wrapped text). A region that holds such a
+    // child follows its own band too, so a cell inside a region is as tall
+    // as the cells beside it.
     bool stretchesWithParent() const { return m_stretchWithParent; }
     void setStretchWithParent(bool on) { m_stretchWithParent = on; }
 
@@ -112,8 +114,11 @@ public:
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on) { m_autoSize = on; }
 
-    // Breaks lines at blanks to fit the width; the element then grows
-    // downwards to hold every line (and with it a dynamic band or region).
+    // Breaks lines at blanks to fit the width (a word wider than the box after
+    // its last comma, semicolon or slash that fits, else at the edge); the
+    // element then grows downwards to hold every line, and a dynamic band or
+    // region grows with it, keeping the room it was designed with under the
+    // element.
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on) { m_wordWrap = on; }
 
@@ -133,6 +138,9 @@ private:
     QString m_displayFormat;
 };
 
+// A caption is never cut by its own box: a text wider than the box is drawn
+// whole, the box growing away from its aligned side (a centred one on both
+// sides) as far as the band, region or block that holds it reaches.
 class Label : public TextElement
 {
 public:
@@ -162,6 +170,9 @@ private:
     DataPipeline *m_pipeline = nullptr;
 };
 
+// Never cut: a text wider than its box (a page number past 99) grows the box
+// to the left when right-aligned, around its centre when centred, to the right
+// otherwise.
 class SystemVariable : public TextElement
 {
 public:

@@ -51,13 +51,23 @@ namespace {
                     lines << line;
                     line.clear();
                 }
-                // A word wider than the box is broken where it reaches the edge.
+                // A word wider than the box is broken after its last comma,
+                // semicolon or slash that fits, so a list of codes keeps every
+                // code whole; without one, where it reaches the edge.
                 while (fonts::textWidth(font, word) > width && word.size() > 1) {
                     int fit = 1;
                     while (fit < word.size() && fonts::textWidth(font, word.left(fit + 1)) <= width)
                         ++fit;
-                    lines << word.left(fit);
-                    word = word.mid(fit);
+                    int cut = fit;
+                    for (int i = fit; i > 0; --i) {
+                        const QChar c = word.at(i - 1);
+                        if (c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('/')) {
+                            cut = i;
+                            break;
+                        }
+                    }
+                    lines << word.left(cut);
+                    word = word.mid(cut);
                 }
                 line = word;
             }
@@ -97,6 +107,51 @@ namespace {
         laid.width = w;
     }
 
+    // A text wider than its box grows the box away from its aligned side (a
+    // centred one on both sides), but not past [0, room] of its container
+    // when a room is given (room <= 0: no limit). A narrower text keeps the box.
+    void growToText(HAlign alignment, double textWidth, double room, Laid &laid)
+    {
+        if (textWidth <= laid.width + 1e-9)
+            return;
+        double left = laid.left;
+        double right = laid.left + laid.width;
+        switch (alignment) {
+        case HAlign::Left:
+            right = left + textWidth;
+            break;
+        case HAlign::Right:
+            left = right - textWidth;
+            break;
+        case HAlign::Center:
+            left -= (textWidth - laid.width) / 2;
+            right += (textWidth - laid.width) / 2;
+            break;
+        }
+        if (room > 0) {
+            left = std::max(left, std::min(0.0, laid.left));
+            right = std::min(right, std::max(room, laid.left + laid.width));
+        }
+        laid.left = left;
+        laid.width = right - left;
+    }
+
+    // Elements whose height follows their parent's: flagged ones, and regions
+    // holding a flagged child (the cell of a column grouped in a region must
+    // grow with the line like the cells beside it).
+    bool followsParent(const Element &element)
+    {
+        if (element.stretchesWithParent())
+            return true;
+        if (element.kind() != Element::Kind::Region)
+            return false;
+        for (const auto &child : static_cast<const Region &>(element).elements()) {
+            if (child->isVisible() && child->stretchesWithParent())
+                return true;
+        }
+        return false;
+    }
+
     void collectCalcs(const ElementContainer &container, std::vector<DBCalc *> &out)
     {
         for (const auto &element : container.elements()) {
@@ -123,11 +178,13 @@ namespace {
             : m_locale(report.displayLocale())
         { }
 
-        Section layoutBand(const Band &band)
+        // `room`: the width the band spans (the printable width, or the width
+        // of the block that holds it), mm.
+        Section layoutBand(const Band &band, double room)
         {
             Section section;
             double contentBottom = 0;
-            section.elements = layoutContainer(band, contentBottom);
+            section.elements = layoutContainer(band, band.height(), room, contentBottom);
             section.height = band.dynamicHeight() ? contentBottom : band.height();
             stretchChildren(section.elements, section.height);
             return section;
@@ -148,58 +205,93 @@ namespace {
             if (pipeline && rows > 0)
                 pipeline->moveTo(0);
 
+            const double room = subReport.width();
             std::vector<Section> sections;
-            printBand(child.title(), sections);
+            printBand(child.title(), room, sections);
             for (int row = 0; row < rows; ++row) {
                 if (pipeline)
                     pipeline->moveTo(row);
                 for (DBCalc *calc : calcs)
                     calc->accumulate();
-                printBand(child.detail(), sections);
+                printBand(child.detail(), room, sections);
             }
             if (pipeline && rows > 0)
                 pipeline->moveTo(rows - 1);
-            printBand(child.summary(), sections);
+            printBand(child.summary(), room, sections);
             return sections;
         }
 
     private:
-        void printBand(Band &band, std::vector<Section> &out)
+        void printBand(Band &band, double room, std::vector<Section> &out)
         {
             if (!band.isVisible())
                 return;
             runHandler(band.beforePrint());
             if (!band.isVisible())
                 return;
-            out.push_back(layoutBand(band));
+            out.push_back(layoutBand(band, room));
         }
 
-        std::vector<Laid> layoutContainer(const ElementContainer &container, double &contentBottom)
+        // `designedHeight`: the container's own designed height. An element
+        // that grew because its text wrapped (or a region that grew with its
+        // content) keeps the room designed under it, so grown text never
+        // touches the border below it.
+        std::vector<Laid> layoutContainer(
+            const ElementContainer &container, double designedHeight, double room, double &contentBottom)
         {
             std::vector<Laid> laid;
             laid.reserve(container.elements().size());
             for (const auto &element : container.elements()) {
                 if (element->isVisible())
-                    laid.push_back(measure(*element));
+                    laid.push_back(measure(*element, room));
             }
             placeTops(container, laid);
             contentBottom = 0;
             for (const Laid &l : laid) {
-                const double height = l.element->stretchesWithParent() ? l.element->height() : l.height;
-                contentBottom = std::max(contentBottom, l.top + height);
+                const Element &e = *l.element;
+                // A region's laid height is what its content needs, stretching or not.
+                const bool region = e.kind() == Element::Kind::Region;
+                const double height = e.stretchesWithParent() && !region ? e.height() : l.height;
+                double bottom = l.top + height;
+                const bool wrapped = region
+                    || (isText(e) && static_cast<const TextElement &>(e).wordWrap()
+                        && !static_cast<const TextElement &>(e).autoSize());
+                if (wrapped && l.height > e.height() + 1e-9)
+                    bottom += std::max(0.0, designedHeight - (e.top() + e.height()));
+                contentBottom = std::max(contentBottom, bottom);
             }
             return laid;
+        }
+
+        static bool isText(const Element &element)
+        {
+            switch (element.kind()) {
+            case Element::Kind::Label:
+            case Element::Kind::DBText:
+            case Element::Kind::SystemVariable:
+            case Element::Kind::DBCalc:
+                return true;
+            default:
+                return false;
+            }
         }
 
         static void stretchChildren(std::vector<Laid> &laid, double parentHeight)
         {
             for (Laid &l : laid) {
-                if (l.element->stretchesWithParent())
-                    l.height = std::max(0.0, parentHeight - l.top);
+                if (!followsParent(*l.element))
+                    continue;
+                const double follow = std::max(0.0, parentHeight - l.top);
+                if (l.element->kind() == Element::Kind::Region) {
+                    l.height = std::max(l.height, follow);
+                    stretchChildren(l.children, l.height);
+                } else {
+                    l.height = follow;
+                }
             }
         }
 
-        Laid measure(const Element &element)
+        Laid measure(const Element &element, double room)
         {
             Laid laid;
             laid.element = &element;
@@ -208,9 +300,13 @@ namespace {
             laid.width = element.width();
             laid.height = element.height();
             switch (element.kind()) {
-            case Element::Kind::Label:
-                fitText(static_cast<const TextElement &>(element), static_cast<const Label &>(element).caption(), laid);
+            case Element::Kind::Label: {
+                const auto &label = static_cast<const Label &>(element);
+                fitText(label, label.caption(), laid);
+                if (!label.autoSize() && !label.wordWrap())
+                    growToText(label.alignment(), fonts::textWidth(label.font(), label.caption()), room, laid);
                 break;
+            }
             case Element::Kind::DBText: {
                 const auto &text = static_cast<const DBText &>(element);
                 const DataPipeline *pipeline = text.pipeline();
@@ -232,7 +328,7 @@ namespace {
             case Element::Kind::Region: {
                 const auto &region = static_cast<const Region &>(element);
                 double contentBottom = 0;
-                laid.children = layoutContainer(region, contentBottom);
+                laid.children = layoutContainer(region, element.height(), element.width(), contentBottom);
                 laid.height = std::max(element.height(), contentBottom);
                 stretchChildren(laid.children, laid.height);
                 break;
@@ -347,8 +443,10 @@ namespace {
                 Laid sized = laid;
                 if (variable.autoSize())
                     autoSizeBox(variable, text, sized);
-                writeText(
-                    variable, QStringList { text }, QRectF(x + sized.left, y + sized.top, sized.width, sized.height));
+                else
+                    growToText(variable.alignment(), fonts::textWidth(variable.font(), text), 0, sized);
+                writeText(variable, QStringList { text },
+                    QRectF(x + sized.left, y + sized.top, sized.width, sized.height), false);
                 break;
             }
             case Element::Kind::Shape: {
@@ -381,7 +479,8 @@ namespace {
         }
 
     private:
-        void writeText(const TextElement &text, const QStringList &lines, const QRectF &box)
+        // `clip`: a fixed-size text may be cut at its box (system variables never are).
+        void writeText(const TextElement &text, const QStringList &lines, const QRectF &box, bool clip = true)
         {
             if (lines.size() == 1 && lines.front().isEmpty())
                 return;
@@ -391,14 +490,26 @@ namespace {
             item.resource = fontIndex(text.font());
             item.color = text.textColor().rgba();
             if (!text.wordWrap() || text.autoSize()) {
-                item.clip = !text.autoSize();
+                item.clip = clip && !text.autoSize();
                 item.box = box;
                 item.text = lines.front();
+                // A centred text too wide for its box starts at the box's left
+                // edge: its beginning, which names what follows, always prints.
+                if (item.clip && item.align == HAlign::Center
+                    && fonts::textWidth(text.font(), item.text) > box.width() + 1e-9)
+                    item.align = HAlign::Left;
                 m_page->items.push_back(std::move(item));
                 return;
             }
             const double lineHeight = fonts::lineHeight(text.font());
             item.clip = false;
+            if (lines.size() == 1) {
+                // Fits on one line: the designed box, as an unwrapped text has it.
+                item.box = box;
+                item.text = lines.front();
+                m_page->items.push_back(std::move(item));
+                return;
+            }
             for (int i = 0; i < lines.size(); ++i) {
                 if (lines.at(i).isEmpty())
                     continue;
@@ -510,6 +621,11 @@ struct Production::Private
     size_t lastPageItems = 0;
 
     double left() const { return report.pageSetup().margins.left(); }
+    double printableWidth() const
+    {
+        const PageSetup &setup = report.pageSetup();
+        return setup.paperSize().width() - setup.margins.left() - setup.margins.right();
+    }
 
     void start()
     {
@@ -523,6 +639,10 @@ struct Production::Private
             calc->reset();
 
         runHandler(report.beforePrint());
+        DocumentInfo info = report.documentInfo();
+        if (!info.created.isValid() && report.hasClock())
+            info.created = report.now();
+        document->setInfo(info);
 
         DataPipeline *pipeline = report.pipeline();
         rows = pipeline ? pipeline->rowCount() : 1;
@@ -548,7 +668,7 @@ struct Production::Private
         if (header.isVisible()) {
             runHandler(header.beforePrint());
             if (header.isVisible()) {
-                const Section section = layouter.layoutBand(header);
+                const Section section = layouter.layoutBand(header, printableWidth());
                 writer.write(section, left(), cursor);
                 cursor += section.height;
             }
@@ -565,7 +685,7 @@ struct Production::Private
         if (footer.isVisible()) {
             runHandler(footer.beforePrint());
             if (footer.isVisible()) {
-                const Section section = layouter.layoutBand(footer);
+                const Section section = layouter.layoutBand(footer, printableWidth());
                 writer.write(section, left(), setup.paperSize().height() - setup.margins.bottom() - footer.height());
             }
         }
@@ -598,7 +718,7 @@ struct Production::Private
         runHandler(detail.beforePrint());
         if (!detail.isVisible())
             return;
-        const Section section = layouter.layoutBand(detail);
+        const Section section = layouter.layoutBand(detail, printableWidth());
         // A band is never split; one taller than an empty page prints anyway.
         if (cursor + section.height > bodyBottom + 1e-9 && linesOnPage > 0)
             newPage();
@@ -607,16 +727,32 @@ struct Production::Private
         ++linesOnPage;
     }
 
+    // In place of the detail lines of an empty pipeline, like one of them.
+    void printNoData()
+    {
+        Band &band = report.noData();
+        if (!band.isVisible() || band.elements().empty())
+            return;
+        runHandler(band.beforePrint());
+        if (!band.isVisible())
+            return;
+        const Section section = layouter.layoutBand(band, printableWidth());
+        writer.write(section, left(), cursor);
+        cursor += section.height;
+    }
+
     void printSummary()
     {
         DataPipeline *pipeline = report.pipeline();
+        if (pipeline && rows == 0)
+            printNoData();
         if (pipeline && rows > 0)
             pipeline->moveTo(rows - 1);
         Band &summary = report.summary();
         if (summary.isVisible()) {
             runHandler(summary.beforePrint());
             if (summary.isVisible())
-                placeFlowing(layouter.layoutBand(summary));
+                placeFlowing(layouter.layoutBand(summary, printableWidth()));
         }
         closePage();
     }

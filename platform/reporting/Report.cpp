@@ -47,6 +47,7 @@ Report::Report()
     : m_header(Band::Kind::PageHeader, *this)
     , m_footer(Band::Kind::PageFooter, *this)
     , m_summary(Band::Kind::Summary, *this)
+    , m_noData(Band::Kind::NoData, *this)
 { }
 
 Report::~Report()

@@ -81,7 +81,7 @@ using Handler = std::function<void()>;
 class Band : public ElementContainer
 {
 public:
-    enum class Kind { PageHeader, Detail, PageFooter, Summary, Title };
+    enum class Kind { PageHeader, Detail, PageFooter, Summary, Title, NoData };
 
     Band(Kind kind, ReportBody &body);
     Kind kind() const { return m_kind; }
@@ -196,6 +196,10 @@ public:
     Band &pageHeader() { return m_header; } // top of every page
     Band &pageFooter() { return m_footer; } // bottom of every page
     Band &summary() { return m_summary; } // once, after the last detail line
+    // Printed once where the first detail line would stand when the report's
+    // pipeline has no rows (a "nothing found" line), so an empty page still
+    // says why it is empty. Empty and unused by default.
+    Band &noData() { return m_noData; }
 
     // Start of every production, before anything is laid out.
     void setBeforePrint(Handler handler) { m_beforePrint = std::move(handler); }
@@ -206,8 +210,16 @@ public:
     void setDisplayLocale(const DisplayLocale &locale) { m_locale = locale; }
 
     // The print date-time of system variables; pin it for reproducible pages.
+    // A pinned clock also dates the documents written from the pages.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    bool hasClock() const { return bool(m_clock); }
     QDateTime now() const;
+
+    // Title, author and creator of the documents written from the pages;
+    // read when a production starts, after the report's before-print handler,
+    // so the handler may set it from the run.
+    void setDocumentInfo(const DocumentInfo &info) { m_info = info; }
+    const DocumentInfo &documentInfo() const { return m_info; }
 
     DeviceType deviceType() const { return m_device; }
     void setDeviceType(DeviceType device) { m_device = device; }
@@ -243,9 +255,11 @@ private:
     Band m_header;
     Band m_footer;
     Band m_summary;
+    Band m_noData;
     Handler m_beforePrint;
     DisplayLocale m_locale;
     std::function<QDateTime()> m_clock;
+    DocumentInfo m_info;
     DeviceType m_device = DeviceType::Screen;
     ScreenDevice *m_screen = nullptr;
     int m_currentPage = 1;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -272,6 +273,37 @@ TEST_F(FindExportTest, PdfExportHoldsThePagesText)
     EXPECT_TRUE(content.contains(QStringLiteral("Ação Única")));
     EXPECT_TRUE(content.contains(QStringLiteral("L290")));
     EXPECT_EQ(page(), 1); // the display stays
+}
+
+TEST_F(FindExportTest, PdfAExportIsAnArchiveWithItsMetadata)
+{
+    EXPECT_EQ(preview->ExportaPdfA1->text(), QStringLiteral("PDF/A (arquivo)…"));
+    data.report.setDocumentInfo({ QStringLiteral("Mapa — linha 1"), QStringLiteral("OPERADOR"), QStringLiteral("phmap"), {} });
+    preview->ppViewer1->producePages(); // a new production takes the information
+    ASSERT_TRUE(waitFor([this] { return !preview->ppViewer1->isBusy(); }));
+    answerDialogs(QStringLiteral("arquivo"));
+    clickExport(preview->ExportaPdfA1);
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral(".pdf"))) << suggested.toStdString();
+    const QString pdf = folder.filePath(QStringLiteral("arquivo.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << status().toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { QStringLiteral("-meta"), pdf });
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(meta.contains(QStringLiteral("pdfaid:part=\"1\" pdfaid:conformance=\"B\""))) << meta.toStdString();
+    QProcess fields;
+    fields.start(QStringLiteral("pdfinfo"), { pdf });
+    ASSERT_TRUE(fields.waitForFinished(30000));
+    const QString infoText = QString::fromUtf8(fields.readAllStandardOutput());
+    EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("(^|\n)Author: +OPERADOR\n")))) << infoText.toStdString();
+    EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("(^|\n)Title: +Mapa — linha 1\n")))) << infoText.toStdString();
+    // The plain PDF choice stays plain.
+    answerDialogs(QStringLiteral("simples"));
+    clickExport(preview->ExportaPdf1);
+    QProcess plain;
+    plain.start(QStringLiteral("pdfinfo"), { QStringLiteral("-meta"), folder.filePath(QStringLiteral("simples.pdf")) });
+    ASSERT_TRUE(plain.waitForFinished(30000));
+    EXPECT_FALSE(QString::fromUtf8(plain.readAllStandardOutput()).contains(QStringLiteral("pdfaid")));
 }
 
 TEST_F(FindExportTest, PngExportWritesOneImagePerPage)

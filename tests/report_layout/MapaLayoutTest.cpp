@@ -26,6 +26,18 @@ void expectBox(const DisplayItem *item, double left, double top, double width, d
     EXPECT_NEAR(item->box.height(), height, kEps) << what.toStdString();
 }
 
+// A caption is never cut: its box grows to its text's width away from its
+// aligned side (a centred one on both sides).
+void expectCaption(const DisplayItem *item, double left, double top, double width, double height, HAlign align,
+    const FontSpec &font, const QString &text)
+{
+    const double needed = std::max(width, fonts::textWidth(font, text));
+    const double grownLeft = align == HAlign::Left ? left
+        : align == HAlign::Right                   ? left + width - needed
+                                                   : left + (width - needed) / 2;
+    expectBox(item, grownLeft, top, needed, height, text);
+}
+
 // The text item `text` whose top is `top` (texts such as "Idade" occur twice).
 const DisplayItem *textAt(const Page &page, const QString &text, double top)
 {
@@ -76,7 +88,8 @@ TEST_F(MapaLayoutTest, HeaderPrintsTitleFilterFrameCaptionsAndColumnHeads)
     };
     for (const Caption &c : captions) {
         const DisplayItem *item = textAt(page, QString::fromUtf8(c.text), kMargin + c.top);
-        expectBox(item, kMargin + c.rightEdge - c.width, kMargin + c.top, c.width, c.height, QString::fromUtf8(c.text));
+        expectCaption(item, kMargin + c.rightEdge - c.width, kMargin + c.top, c.width, c.height, HAlign::Right,
+            FontSpec::arial(8, true), QString::fromUtf8(c.text));
         EXPECT_EQ(item->align, HAlign::Right) << c.text;
         EXPECT_EQ(doc->font(item->resource), FontSpec::arial(8, true)) << c.text;
     }
@@ -127,7 +140,8 @@ TEST_F(MapaLayoutTest, HeaderPrintsTitleFilterFrameCaptionsAndColumnHeads)
     for (const Head &h : heads) {
         const QString caption = QString::fromUtf8(h.caption);
         const DisplayItem *item = textAt(page, caption, kMargin + h.captionTop);
-        expectBox(item, kMargin + h.captionLeft, kMargin + h.captionTop, h.captionWidth, 2.91, caption);
+        expectCaption(item, kMargin + h.captionLeft, kMargin + h.captionTop, h.captionWidth, 2.91, h.align,
+            FontSpec::arial(7, true), caption);
         EXPECT_EQ(item->align, h.align) << h.caption;
         EXPECT_EQ(doc->font(item->resource), FontSpec::arial(7, true)) << h.caption;
         bool cell = false;
@@ -296,12 +310,13 @@ TEST_F(MapaLayoutTest, FooterPrintsMakerUserAndPageNumber)
     const auto doc = runAndProduce();
     const Page &page = doc->page(0);
     const double top = 210 - kMargin - 9.53 + 5.91;
-    expectBox(
-        textItem(page, QStringLiteral("KORVELIN Software")), kMargin + 0.79, top, 25.82, 3.30, QStringLiteral("maker"));
-    expectBox(
-        textItem(page, QStringLiteral("Usuario:")), kMargin + 104.51, top, 10.58, 3.18, QStringLiteral("user caption"));
+    expectCaption(textItem(page, QStringLiteral("KORVELIN Software")), kMargin + 0.79, top, 25.82, 3.30, HAlign::Left,
+        FontSpec::arial(8), QStringLiteral("KORVELIN Software"));
+    expectCaption(textItem(page, QStringLiteral("Usuario:")), kMargin + 104.51, top, 10.58, 3.18, HAlign::Left,
+        FontSpec::arial(8), QStringLiteral("Usuario:"));
     expectBox(textItem(page, QStringLiteral("TESTER")), kMargin + 116.68, top, 51.07, 3.18, QStringLiteral("user"));
-    expectBox(textItem(page, QStringLiteral("Emissão:")), kMargin + 221.99, top, 11.64, 3.18, QStringLiteral("issue"));
+    expectCaption(textItem(page, QStringLiteral("Emissão:")), kMargin + 221.99, top, 11.64, 3.18, HAlign::Left,
+        FontSpec::arial(8), QStringLiteral("Emissão:"));
     expectBox(textItem(page, QStringLiteral("06/03/2024")), kMargin + 234.42, 210 - kMargin - 9.53 + 5.82, 14.29, 3.70,
         QStringLiteral("issue date"));
     expectBox(textItem(page, QStringLiteral("Page 1")), kMargin + 268.55, top, 11.11, 3.18, QStringLiteral("page"));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <sys/stat.h>
 #include <thread>
 
@@ -131,11 +132,60 @@ namespace {
     TEST_F(Render, AnEmptyDayRendersWithoutDetailLinesAndSucceeds)
     {
         const Result r = render(base(QStringLiteral("2024-03-10"))
-            + QStringList { "--pdf", file("vazio.pdf"), "--csv", file("grid.csv"), "--text", file("vazio.txt") });
+            + QStringList { "--situacao", "1", "--pdf", file("vazio.pdf"), "--csv", file("grid.csv"), "--text", file("vazio.txt") });
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(lines(file("grid.csv")).size(), 1); // the captions only
         EXPECT_TRUE(read(file("vazio.txt")).startsWith("page 1 "));
         EXPECT_GT(read(file("vazio.pdf")).size(), 0);
+
+        // The sheet says what it covers: line, date, situation, user, and why it is empty.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file("vazio.pdf"), QStringLiteral("-") });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *expected : { "Abate Bovinos", "10/03/2024", "Não Conforme", "TESTER", "Serviço de Inspeção Federal",
+                 "Nenhuma meia-carcaça registrada para os filtros escolhidos.", "Total de Meias Carcaças",
+                 "Inspetor de Qualidade" })
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
+    }
+
+    TEST_F(Render, PdfAIsAnArchiveThatNamesItsReportLineDayAndUser)
+    {
+        const Result usage = render(base() + QStringList { "--pdf-a", "--csv", file("grid.csv") });
+        EXPECT_EQ(usage.exitCode, 2) << "--pdf-a without --pdf";
+        EXPECT_TRUE(usage.err.contains(QStringLiteral("--pdf-a precisa de --pdf"))) << usage.err.toStdString();
+
+        const Result r = render(base() + QStringList { "--pdf", file("arquivo.pdf"), "--pdf-a", "--clock", "2024-03-06T08:15:00" });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const bool meta : { false, true }) {
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"),
+                { meta ? QStringLiteral("-meta") : QStringLiteral("-isodates"), file("arquivo.pdf") });
+            ASSERT_TRUE(info.waitForFinished(30000));
+            const QString out = QString::fromUtf8(info.readAllStandardOutput());
+            EXPECT_TRUE(QString::fromUtf8(info.readAllStandardError()).isEmpty());
+            const QStringList expected = meta
+                ? QStringList { QStringLiteral("pdfaid:part=\"1\" pdfaid:conformance=\"B\""),
+                      QStringLiteral("<rdf:li>TESTER</rdf:li>"), QStringLiteral("xmp:CreateDate=\"2024-03-06T08:15:00") }
+                : QStringList { QStringLiteral("Title: +Relatório de Abate por Tipificação — Abate Bovinos — 05/03/2024\n"),
+                      QStringLiteral("Author: +TESTER\n"), QStringLiteral("Creator: +phmap \\d"),
+                      QStringLiteral("CreationDate: +2024-03-06T08:15:00") };
+            for (const QString &pattern : expected) {
+                const QRegularExpression re(meta ? QRegularExpression::escape(pattern) : pattern);
+                EXPECT_TRUE(out.contains(re)) << pattern.toStdString() << "\n" << out.toStdString();
+            }
+        }
+
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), { file("arquivo.pdf") });
+        ASSERT_TRUE(fonts.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(rows.size(), 3);
+        for (int i = 2; i < rows.size(); ++i) {
+            const QStringList columns = rows.at(i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            ASSERT_GE(columns.size(), 7) << rows.at(i).toStdString();
+            EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes")) << "embedded: " << rows.at(i).toStdString();
+        }
     }
 
     TEST_F(Render, FailuresExitNonZeroWithAClearMessage)

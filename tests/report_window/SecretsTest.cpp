@@ -142,7 +142,7 @@ namespace {
             window.setPrintOutput([&](platform::reporting::Report &report) {
                 const std::shared_ptr<platform::reporting::Document> doc = report.produce();
                 dump = platform::reporting::TextDump::document(*doc);
-                platform::reporting::PdfDevice::write(*doc, pdf, QStringLiteral("Mapa"));
+                platform::reporting::PdfDevice::write(*doc, pdf);
             });
             {
                 MessageBoxCatcher boxes;

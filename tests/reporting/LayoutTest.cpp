@@ -183,7 +183,8 @@ TEST(Pagination, ALineThatDoesNotFitTheRoomLeftMovesWhole)
     list.name->setWordWrap(true);
     list.name->setWidth(4); // "row N" takes two lines
     const auto document = list.report.produce();
-    const double grown = 0.53 + 2 * fonts::lineHeight(FontSpec::arial(7));
+    // Two lines of text and the 0.65 designed under the text (4.23 - 0.53 - 3.05).
+    const double grown = 0.53 + 2 * fonts::lineHeight(FontSpec::arial(7)) + (LineHeight - 0.53 - 3.05);
     const int perPage = int((BodyBottom - BodyTop) / grown);
     ASSERT_GE(document->pageCount(), 2);
     int cellsOnPage1 = 0;
@@ -367,7 +368,8 @@ TEST(Elements, WordWrapGrowsTheLineAndItsCells)
     }
     EXPECT_EQ(joined.join(QLatin1Char(' ')), QStringLiteral("Conforme para UE, Chile, China e Hilton"));
 
-    const double grown = 0.59 + firstRow.size() * lineHeight;
+    // The region keeps the 0.59 designed under its text (4.23 - 0.59 - 3.05).
+    const double grown = 0.59 + firstRow.size() * lineHeight + (LineHeight - 0.59 - 3.05);
     const auto cells = itemsOfKind(page, DisplayItem::Kind::Rect);
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_NEAR(cells[0]->box.height(), grown, Eps) << "the cell follows the grown region";

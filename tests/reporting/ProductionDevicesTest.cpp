@@ -134,7 +134,7 @@ TEST(PdfDevice, EveryPageWithFontsEmbedded)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
-    PdfDevice::write(*document, path, QStringLiteral("Report"));
+    PdfDevice::write(*document, path);
     const QByteArray pdf = readAll(path);
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdfPageCount(pdf), 4);
