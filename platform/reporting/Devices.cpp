@@ -219,7 +219,9 @@ bool PrinterDevice::print(Report &report, QWidget *dialogParent)
         return false;
 
     const QPageLayout chosen = printer.pageLayout();
-    if (!chosen.pageSize().isEquivalentTo(setup.paper) || chosen.orientation() != setup.orientation) {
+    const bool changed
+        = !chosen.pageSize().isEquivalentTo(setup.paper) || chosen.orientation() != setup.orientation;
+    if (!setup.fixedPaper && changed) {
         setup.paper = chosen.pageSize();
         setup.orientation = chosen.orientation();
     }

@@ -52,7 +52,8 @@ namespace PrinterDevice {
     // The print path of Report::print on the "Printer" device: the print dialog
     // first (page ranges, current page, print to file with "<document>.pdf" in
     // the user's documents folder), then a new production, then the chosen pages.
-    // A paper or orientation chosen in the dialog becomes the report's. Returns
+    // A paper or orientation chosen in the dialog becomes the report's, unless
+    // its page set-up is fixedPaper (the printer then gets the report's). Returns
     // false when the dialog was cancelled.
     bool print(Report &report, QWidget *dialogParent);
 
