@@ -346,6 +346,10 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::prepareAndRun()
 
     pnlMultiplasSelecao->setVisible(multiple);
     m_columnShown[kTickColumn] = multiple;
+    // The one instance serves every filter: a sort chosen in an earlier
+    // lookup would show this one's rows out of its statement's order.
+    cxGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    DataSource1->sort(-1);
 
     // The statement's text decides, not its columns: ATIVO inside another
     // word or a comment counts too.

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -455,6 +456,50 @@ TEST(PesquisaGlobal7Report, ResultFollowsTheStatementOrderWhateverTheGridShows)
     EXPECT_NE(tickedInGridOrder, QStringList({ "2", "3", "5" }));
     ASSERT_TRUE(o.result.has_value()) << qPrintable(o.error);
     EXPECT_EQ(*o.result, QStringList({ "2", "3", "5" }));
+}
+
+// Regression: a sort made in one lookup (destinations descending) stayed for
+// the next lookups, whose rows then came in reverse.
+TEST(PesquisaGlobal7Report, EachLookupOpensInItsStatementsOrder)
+{
+    struct Case
+    {
+        const char *why;
+        int clicks; // on the title of the first text column
+        bool cancel;
+    };
+    const Case cases[] = {
+        { "ascending, cancelled", 1, true },
+        { "descending, cancelled", 2, true },
+        { "descending, accepted", 2, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        TF_PesquisaGlobal7Report dialog;
+        prepare(dialog, destinationLookup());
+        QStringList sorted;
+        openWith(dialog, [&] {
+            for (int i = 0; i < c.clicks; ++i)
+                clickTitle(dialog.cxGrid1, 1);
+            sorted = columnTexts(dialog.cxGrid1, 1);
+            if (c.cancel)
+                QTest::mouseClick(dialog.B_Cancela, Qt::LeftButton);
+            else
+                QTest::mouseClick(dialog.B_OK, Qt::LeftButton);
+        });
+        EXPECT_FALSE(sorted.isEmpty());
+
+        prepare(dialog, ageLookup()); // ordered by its code
+        QStringList codes;
+        int indicator = 0;
+        openWith(dialog, [&] {
+            codes = columnTexts(dialog.cxGrid1, 1);
+            indicator = dialog.cxGrid1->horizontalHeader()->sortIndicatorSection();
+            dialog.reject();
+        });
+        EXPECT_EQ(codes, QStringList({ "1", "2", "3", "4", "5" }));
+        EXPECT_EQ(indicator, -1) << "no arrow on any title";
+    }
 }
 
 TEST(PesquisaGlobal7Report, AfterASearchTheFirstRowIsCurrent)
