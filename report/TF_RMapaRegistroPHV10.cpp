@@ -200,7 +200,7 @@ void TF_RMapaRegistroPHV10::buildControls()
     setTabOrder(edtDestinos, edtLote);
     setTabOrder(edtLote, edtCamara);
     setTabOrder(edtCamara, edtIdade);
-    setTabOrder(edtIdade, rgSituacao->item(0));
+    rgSituacao->setTabOrderAfter(edtIdade);
 
     const auto bindButton = [this](QToolButton *button, void (TF_RMapaRegistroPHV10::*handler)(QObject *)) {
         connect(button, &QToolButton::clicked, this,

@@ -35,7 +35,27 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget
         m_group->addButton(button, i);
         m_items << button;
     }
+    connect(m_group, &QButtonGroup::buttonToggled, this, [this] { updateTabStop(); });
     layoutItems();
+    updateTabStop();
+}
+
+void RadioGroup::setTabOrderAfter(QWidget *previous)
+{
+    for (QRadioButton *b : std::as_const(m_items)) {
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+}
+
+// Only one item takes the focus from Tab; a click still focuses any of them.
+// Otherwise Tab would land on "Conforme" whatever is checked, and Space there
+// would change the choice unnoticed.
+void RadioGroup::updateTabStop()
+{
+    const int stop = qMax(0, m_group->checkedId());
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items.at(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::itemIndex() const

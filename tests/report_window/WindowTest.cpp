@@ -155,6 +155,34 @@ namespace {
         EXPECT_EQ(QApplication::focusWidget()->parentWidget(), window->rgSituacao);
     }
 
+    // Regression: Tab landed on "Conforme" whatever was checked, and Space
+    // there changed the situation unnoticed.
+    TEST_F(ReportWindow, TabIntoSituacaoLandsOnTheCheckedOptionAndSpaceKeepsIt)
+    {
+        showWindow();
+        for (int checked : { 0, 1, 2 }) {
+            SCOPED_TRACE(checked);
+            window->rgSituacao->setItemIndex(checked);
+            window->edtIdade->setFocus();
+            tab();
+            EXPECT_EQ(QApplication::focusWidget(), window->rgSituacao->item(checked));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_EQ(window->rgSituacao->itemIndex(), checked);
+        }
+        // The arrows still choose, and Tab then comes back to the new choice.
+        window->rgSituacao->setItemIndex(0);
+        window->edtIdade->setFocus();
+        tab();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(window->rgSituacao->itemIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), window->rgSituacao->item(1));
+        window->edtIdade->setFocus();
+        tab();
+        EXPECT_EQ(QApplication::focusWidget(), window->rgSituacao->item(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), window->edtIdade) << "one tab stop backwards too";
+    }
+
     TEST_F(ReportWindow, LeavingAMemoSetsItsCaptionLotsReadTodos)
     {
         showWindow();
