@@ -412,9 +412,33 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
     // keys keep their effect in the box.
     if (watched == NumEdit1 && event->type() == QEvent::KeyPress)
         NumEdit1KeyDown(static_cast<QKeyEvent *>(event));
+    // Esc in the search box closes the box, not the window: taking the
+    // shortcut over keeps it from reaching the window's Esc item.
+    if (watched == E_Localiza && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    // A click on the page takes the keys back from the search box to the page box.
+    if (watched == ppViewer1->viewport() && event->type() == QEvent::MouseButtonPress && E_Localiza->hasFocus())
+        NumEdit1->setFocus(Qt::MouseFocusReason);
     // In the search box, F3 and Enter go to the next match, with Shift to the previous.
     if (watched == E_Localiza && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            closeSearchBox();
+            return true;
+        }
+        // Paging keys page, as in the page box; plain Home and End keep
+        // moving the caret in the typed text.
+        const bool ctrl = (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+            == Qt::ControlModifier;
+        const bool paging = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown
+            || (ctrl && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End));
+        if (paging) {
+            NumEdit1KeyDown(key);
+            return true;
+        }
         const bool back = key->modifiers() & Qt::ShiftModifier;
         if (key->key() == Qt::Key_F3 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (back)
@@ -583,6 +607,7 @@ void TCF_Preview7::buildFindAndExport()
     E_Localiza->setGeometry(572, 13, 200, 24);
     E_Localiza->hide(); // out of the tab order until asked for
     E_Localiza->installEventFilter(this);
+    ppViewer1->viewport()->installEventFilter(this);
     connect(E_Localiza, &QLineEdit::textEdited, this, &TCF_Preview7::E_LocalizaChange);
 
     // A window action, not a pop-up menu item: the menu stays as it was.
@@ -592,6 +617,14 @@ void TCF_Preview7::buildFindAndExport()
     Localiza1->setShortcutContext(Qt::WindowShortcut);
     addAction(Localiza1);
     connect(Localiza1, &QAction::triggered, this, &TCF_Preview7::Localiza1Click);
+}
+
+void TCF_Preview7::closeSearchBox()
+{
+    E_Localiza->hide();
+    ppViewer1->setHighlights({}, -1);
+    L_Status->setText(ppViewer1->statusText());
+    NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TCF_Preview7::searchActive() const

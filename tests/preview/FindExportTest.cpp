@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -245,6 +246,64 @@ TEST_F(FindExportTest, F3InThePageBoxFindsOnlyWhileASearchIsActive)
     QTest::keyClick(preview.get(), Qt::Key_G, Qt::ControlModifier);
     QTest::keyClick(preview->NumEdit1, Qt::Key_F3);
     EXPECT_EQ(page(), 1);
+}
+
+// Regression: Esc in the search box closed the whole preview, and the paging
+// keys stayed trapped in the box after a search.
+TEST_F(FindExportTest, EscInTheSearchBoxClosesOnlyTheBox)
+{
+    typeSearch(QStringLiteral("marca"));
+    ASSERT_EQ(page(), 2);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Escape);
+    EXPECT_TRUE(preview->isVisible()) << "the preview stays open";
+    EXPECT_FALSE(preview->E_Localiza->isVisible());
+    EXPECT_TRUE(preview->NumEdit1->hasFocus()) << "the keys go back to the page box";
+    EXPECT_TRUE(preview->ppViewer1->highlights().empty());
+    EXPECT_FALSE(preview->searchActive());
+    QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier); // pages again
+    EXPECT_EQ(page(), 10);
+    // Esc elsewhere keeps its meaning: it closes the window.
+    QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(FindExportTest, PagingKeysAndAClickOnThePageLeaveTheSearchBox)
+{
+    struct Case
+    {
+        const char *keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page; // reached from the match on page 2
+    };
+    const Case cases[] = {
+        { "Ctrl+End", Qt::Key_End, Qt::ControlModifier, 10 },
+        { "Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        typeSearch(QStringLiteral("marca 7"));
+        ASSERT_EQ(page(), 2);
+        QTest::keyClick(preview->E_Localiza, c.key, c.modifiers);
+        EXPECT_EQ(page(), c.page);
+        EXPECT_EQ(pageBox(), c.page);
+    }
+    // Page Down scrolls the page or, at its end, turns it.
+    typeSearch(QStringLiteral("marca 7"));
+    const int before = preview->ppViewer1->verticalScrollBar()->value();
+    QTest::keyClick(preview->E_Localiza, Qt::Key_PageDown);
+    EXPECT_TRUE(page() == 3 || preview->ppViewer1->verticalScrollBar()->value() > before);
+    // Plain Home and End still move the caret in the typed text.
+    typeSearch(QStringLiteral("marca 7"));
+    ASSERT_EQ(page(), 2);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Home);
+    EXPECT_EQ(preview->E_Localiza->cursorPosition(), 0);
+    EXPECT_EQ(page(), 2);
+    // A click on the page gives the keys back to the page box.
+    QTest::mouseClick(preview->ppViewer1->viewport(), Qt::LeftButton, {}, preview->ppViewer1->viewport()->rect().center());
+    EXPECT_TRUE(preview->NumEdit1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(page(), 10);
 }
 
 TEST_F(FindExportTest, ToolbarButtonOpensTheSearchBox)
