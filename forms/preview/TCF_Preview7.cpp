@@ -339,7 +339,19 @@ void TCF_Preview7::goToTypedPage()
     const int page = text.toInt(&ok);
     if (!ok)
         throw platform::reporting::ReportError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    // Only a new page goes to its top: the box is also left when the focus
+    // merely moves to the zoom box, and the reading place stays then.
+    const int before = ppViewer1->currentPage();
     ppViewer1->gotoPage(page);
+    if (ppViewer1->currentPage() != before)
+        showTop();
+}
+
+void TCF_Preview7::showTop()
+{
+    // A page reached from elsewhere is read from its top, not from where the
+    // previous page was left.
+    ppViewer1->verticalScrollBar()->setValue(0);
 }
 
 void TCF_Preview7::NumEdit1Exit()
@@ -379,14 +391,15 @@ void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *Key)
         case Qt::Key_Home:
             if (ctrl)
                 ppViewer1->firstPage();
-            else
-                vertical->setValue(0);
+            vertical->setValue(0);
             break;
         case Qt::Key_End:
-            if (ctrl)
+            if (ctrl) {
                 ppViewer1->lastPage();
-            else
+                showTop();
+            } else {
                 vertical->setValue(vertical->maximum());
+            }
             break;
         case Qt::Key_Left:
             scroll(horizontal, -1);
@@ -469,22 +482,34 @@ void TCF_Preview7::ppViewer1StatusChange(const QString &text)
 
 void TCF_Preview7::SpeedButton3Click()
 {
-    guardedSlot(this, [this] { ppViewer1->firstPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->firstPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::SpeedButton4Click()
 {
-    guardedSlot(this, [this] { ppViewer1->priorPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->priorPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::SpeedButton5Click()
 {
-    guardedSlot(this, [this] { ppViewer1->nextPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->nextPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::SpeedButton6Click()
 {
-    guardedSlot(this, [this] { ppViewer1->lastPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->lastPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::AdrockComboBox1Change(int index)

@@ -152,6 +152,7 @@ private:
     void buildToolBar();
     void buildMenu();
     void goToTypedPage(); // throws when the box holds no 32-bit page number
+    void showTop(); // of the page on display
     void closeSearchBox(); // the keys go back to the page box
     void buildFindAndExport();
     void runSearch(bool fromCurrentPage); // throws on production errors

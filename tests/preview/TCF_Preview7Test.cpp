@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -227,6 +229,54 @@ TEST_F(PreviewTest, CtrlEndShowsTheLastPageAndCtrlShiftEndOnlyScrolls)
     EXPECT_EQ(vertical()->value(), vertical()->singleStep());
     key(Qt::Key_Up);
     EXPECT_EQ(vertical()->value(), 0);
+}
+
+// Regression: a new page appeared scrolled where the previous one was left,
+// so Ctrl+Home did not show the top of the report.
+TEST_F(PreviewTest, EveryWayToAnotherPageShowsItsTopButPageUpShowsTheBottom)
+{
+    open(95);
+    finishProduction();
+    zoomForScrolling();
+    struct Case
+    {
+        const char *way;
+        int from;
+        std::function<void()> act;
+        int page;
+        bool bottom; // of the page reached
+    };
+    const Case cases[] = {
+        { "page box", 1, [&] { box()->selectAll(); QTest::keyClicks(box(), QStringLiteral("3")); key(Qt::Key_Return); }, 3,
+            false },
+        { "first page button", 3, [&] { QTest::mouseClick(preview->SpeedButton3, Qt::LeftButton); }, 1, false },
+        { "last page button", 1, [&] { QTest::mouseClick(preview->SpeedButton6, Qt::LeftButton); }, 4, false },
+        { "previous page button", 4, [&] { QTest::mouseClick(preview->SpeedButton4, Qt::LeftButton); }, 3, false },
+        { "next page button", 2, [&] { QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton); }, 3, false },
+        { "Ctrl+Home, already on page 1", 1, [&] { key(Qt::Key_Home, Qt::ControlModifier); }, 1, false },
+        { "Ctrl+Home", 3, [&] { key(Qt::Key_Home, Qt::ControlModifier); }, 1, false },
+        { "Ctrl+End", 2, [&] { key(Qt::Key_End, Qt::ControlModifier); }, 4, false },
+        { "Page Up at the top", 3, [&] { key(Qt::Key_Home); key(Qt::Key_PageUp); }, 2, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        viewer()->gotoPage(c.from);
+        box()->setFocus();
+        key(Qt::Key_End); // the bottom of the page left
+        ASSERT_GT(vertical()->value(), 0);
+        c.act();
+        EXPECT_EQ(viewer()->currentPage(), c.page);
+        EXPECT_EQ(vertical()->value(), c.bottom ? vertical()->maximum() : 0);
+    }
+    // Leaving the box for the zoom box on the same page keeps the reading place.
+    viewer()->gotoPage(2);
+    box()->setFocus();
+    key(Qt::Key_Down);
+    const int place = vertical()->value();
+    ASSERT_GT(place, 0);
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(preview->AdrockComboBox1->hasFocus());
+    EXPECT_EQ(vertical()->value(), place);
 }
 
 TEST_F(PreviewTest, TypingThreeAndEnterShowsPageThree)
