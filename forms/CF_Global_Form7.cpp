@@ -3,6 +3,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -113,6 +114,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
 {
     setObjectName(QStringLiteral("CF_Global_Form7"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    platform::widgets::ensureWindowFontSubstitute();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);

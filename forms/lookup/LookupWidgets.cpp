@@ -1,6 +1,7 @@
 // Shared pieces of the lookup dialogs: toolbar strip, search controls, menus,
 // shortcut route and pictures.
 #include "forms/lookup/LookupWidgets_p.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,6 +119,7 @@ void SearchWordEdit::mousePressEvent(QMouseEvent *event)
 
 void styleToolButton(QToolButton *button)
 {
+    platform::widgets::ensureWindowFontSubstitute();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     f.setBold(true);

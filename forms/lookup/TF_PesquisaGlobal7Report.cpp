@@ -6,6 +6,7 @@
 #include "forms/lookup/LookupWidgets_p.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/WaitCursor.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -112,6 +113,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     setWindowIcon(lookupWindowIcon());
+    platform::widgets::ensureWindowFontSubstitute();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);

@@ -11,6 +11,7 @@
 #include "platform/reporting/TableRows.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/TNumEdit.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -104,6 +105,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     setObjectName(QStringLiteral("CF_Preview7"));
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    platform::widgets::ensureWindowFontSubstitute();
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setStyleHint(QFont::SansSerif);
     base.setPixelSize(11);

@@ -115,9 +115,19 @@ namespace {
         for (const Control &c : controls) {
             auto *w = window->findChild<QWidget *>(QLatin1String(c.name));
             ASSERT_NE(w, nullptr) << c.name;
-            EXPECT_EQ(w->geometry(), c.geometry) << c.name;
             if (c.caption) {
-                EXPECT_EQ(qobject_cast<QLabel *>(w)->text(), QString::fromUtf8(c.caption)) << c.name;
+                // A caption keeps its design top and the edge it is aligned
+                // to; its width is its text's in the installed font.
+                auto *label = qobject_cast<QLabel *>(w);
+                EXPECT_EQ(label->text(), QString::fromUtf8(c.caption)) << c.name;
+                EXPECT_EQ(w->y(), c.geometry.y()) << c.name;
+                if (label->alignment() & Qt::AlignRight)
+                    EXPECT_EQ(w->geometry().right(), c.geometry.right()) << c.name;
+                else
+                    EXPECT_EQ(w->x(), c.geometry.x()) << c.name;
+                EXPECT_EQ(w->width(), label->sizeHint().width()) << c.name;
+            } else {
+                EXPECT_EQ(w->geometry(), c.geometry) << c.name;
             }
         }
         // The echo labels: top-left corner fixed, bold navy.
