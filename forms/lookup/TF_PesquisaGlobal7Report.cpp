@@ -688,6 +688,14 @@ void TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(
     option.palette.setColor(QPalette::HighlightedText, colours.text);
     if (colours.background.isValid())
         option.backgroundBrush = colours.background;
+    if (index.column() == kTickColumn) {
+        // The style draws the tick box in the Base colour and the tick in the
+        // Text colour: the current row's white text would draw a white tick
+        // in a white box, and the user could not tell whether it is ticked.
+        option.palette.setColor(QPalette::Base, Qt::white);
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.palette.setColor(QPalette::HighlightedText, Qt::black);
+    }
 }
 
 } // namespace forms

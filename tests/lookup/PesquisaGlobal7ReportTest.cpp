@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using forms::TF_PesquisaGlobal7Report;
 using namespace lookuptest;
 
@@ -552,6 +554,45 @@ TEST(PesquisaGlobal7Report, RowColours)
     EXPECT_EQ(optionText, QColor(Qt::red));
     EXPECT_EQ(optionBackground, QColor(10, 36, 106));
     EXPECT_EQ(painted, QColor(10, 36, 106));
+}
+
+// WCAG's contrast ratio of two colours, 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Regression: the tick of the highlighted row was drawn in the row's white
+// text colour inside a white box.
+TEST(PesquisaGlobal7Report, TicksContrastWithTheirBoxOnEveryRowState)
+{
+    TF_PesquisaGlobal7Report dialog;
+    prepare(dialog, destinationLookup());
+    struct Case
+    {
+        const char *state;
+        int row; // UE CHI RUS ARA PDO, both situations shown
+    };
+    const Case cases[] = { { "current row", 0 }, { "other row", 1 }, { "inactive row", 2 } };
+    std::vector<std::pair<QColor, QColor>> tickAndBox;
+    openWith(dialog, [&] {
+        QTest::mouseClick(dialog.chkInativos, Qt::LeftButton);
+        for (const Case &c : cases) {
+            QStyleOptionViewItem option;
+            dialog.cxGrid1DBTableView1CustomDrawCell(
+                dialog.cxGrid1->model()->index(c.row, col("grdColunSelecionado")), option);
+            tickAndBox.emplace_back(option.palette.color(QPalette::Text), option.palette.color(QPalette::Base));
+        }
+        dialog.reject();
+    });
+    ASSERT_EQ(tickAndBox.size(), std::size(cases));
+    for (size_t i = 0; i < tickAndBox.size(); ++i)
+        EXPECT_GE(contrast(tickAndBox[i].first, tickAndBox[i].second), 7.0) << cases[i].state;
 }
 
 TEST(PesquisaGlobal7Report, FailuresResetTheParameters)
