@@ -141,6 +141,10 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
 
     connect(ppViewer1, &ReportViewer::pageChanged, this, &TCF_Preview7::ppViewer1PageChange);
     connect(ppViewer1, &ReportViewer::statusChanged, this, &TCF_Preview7::ppViewer1StatusChange);
+    // A Ctrl+wheel zoom shows in the zoom box when it is one of its items.
+    connect(ppViewer1, &ReportViewer::zoomedByUser, this, [this](int percent) {
+        AdrockComboBox1->setCurrentIndex(AdrockComboBox1->findText(QStringLiteral("%1%").arg(percent)));
+    });
     connect(ppViewer1, &ReportViewer::productionFailed, this,
         [this](const QString &message) { platform::widgets::showError(this, message); });
 
@@ -249,7 +253,12 @@ void TCF_Preview7::buildToolBar()
     AdrockComboBox1->addItems({ QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
         QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
         QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%") });
-    AdrockComboBox1->setGeometry(7, 21, 124, AdrockComboBox1->sizeHint().height());
+    // 124 px by design, wider when the installed font needs it for
+    // "Largura da Página"; the group and what follows it make room.
+    const int zoomWidth = std::max(124, AdrockComboBox1->sizeHint().width());
+    AdrockComboBox1->setGeometry(7, 21, zoomWidth, AdrockComboBox1->sizeHint().height());
+    Panel3->resize(zoomWidth + 14, Panel3->height());
+    Panel4->resize(Panel3->geometry().right() + 1, Panel4->height());
     // A choice of the user only, not the one FormShow makes.
     connect(AdrockComboBox1, &QComboBox::activated, this, &TCF_Preview7::AdrockComboBox1Change);
 }
@@ -599,12 +608,13 @@ void TCF_Preview7::buildFindAndExport()
               button->setGeometry(left, 0, 65, 50);
               return button;
           };
+    const int left = Panel4->geometry().right() + 1 + 4;
     B_Localiza = toolButton(QStringLiteral("B_Localiza"), QStringLiteral("Localizar"),
         QStringLiteral("Localizar um texto no relatório (Ctrl+F, F3)"),
-        style()->standardIcon(QStyle::SP_FileDialogContentsView), 438);
+        style()->standardIcon(QStyle::SP_FileDialogContentsView), left);
     B_Exporta = toolButton(QStringLiteral("B_Exporta"), QStringLiteral("Exportar"),
         QStringLiteral("Exportar o relatório para um arquivo"), style()->standardIcon(QStyle::SP_DialogSaveButton),
-        503);
+        left + 65);
     connect(B_Localiza, &QToolButton::clicked, this, &TCF_Preview7::Localiza1Click);
 
     M_Exporta = new QMenu(B_Exporta);
@@ -631,7 +641,7 @@ void TCF_Preview7::buildFindAndExport()
     E_Localiza->setToolTip(
         QStringLiteral("Texto a localizar: Enter ou F3 vai à próxima ocorrência, Shift+F3 à anterior"));
     E_Localiza->setClearButtonEnabled(true);
-    E_Localiza->setGeometry(572, 13, 200, 24);
+    E_Localiza->setGeometry(left + 134, 13, 200, 24);
     E_Localiza->hide(); // out of the tab order until asked for
     E_Localiza->installEventFilter(this);
     ppViewer1->viewport()->installEventFilter(this);
@@ -806,6 +816,13 @@ QString TCF_Preview7::defaultExportPath(const platform::reporting::Report &repor
 
 namespace {
 
+    // The folder of the session's last export (empty before the first).
+    QString &lastExportFolder()
+    {
+        static QString folder;
+        return folder;
+    }
+
     bool runSystemExportDialog(TCF_Preview7::ExportRequest &request, QWidget *parent)
     {
         using Kind = TCF_Preview7::ExportRequest::Kind;
@@ -849,6 +866,8 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
     ExportRequest request;
     request.kind = kind;
     request.path = defaultExportPath(*report, kind);
+    if (!lastExportFolder().isEmpty() && QDir(lastExportFolder()).exists())
+        request.path = QDir(lastExportFolder()).filePath(QFileInfo(request.path).fileName());
     const bool chosen = m_exportDialog ? m_exportDialog(request, this) : runSystemExportDialog(request, this);
     if (!chosen || request.path.isEmpty())
         return;
@@ -858,6 +877,9 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
                                                             : QStringLiteral("csv");
     if (target.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         target.setFile(request.path + QLatin1Char('.') + suffix);
+    // The next export of the session starts where the user put this one,
+    // also when this one fails.
+    lastExportFolder() = target.absolutePath();
 
     switch (kind) {
     case ExportRequest::Kind::Pdf:

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +305,17 @@ TEST_F(FindExportTest, PagingKeysAndAClickOnThePageLeaveTheSearchBox)
     EXPECT_TRUE(preview->NumEdit1->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(page(), 10);
+}
+
+TEST_F(FindExportTest, TheExportDialogStartsInTheLastExportsFolder)
+{
+    answerDialogs(QStringLiteral("primeiro.pdf"));
+    clickExport(preview->ExportaPdf1);
+    ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("primeiro.pdf"))));
+    // The next export, of another kind: the same folder, the report's own name.
+    clickExport(preview->ExportaCsv1);
+    EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Mapa de pH 2026-12-16.csv"))) << suggested.toStdString();
 }
 
 TEST_F(FindExportTest, ToolbarButtonOpensTheSearchBox)

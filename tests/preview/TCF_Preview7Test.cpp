@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace platform::reporting;
 using forms::TCF_Preview7;
@@ -277,6 +278,62 @@ TEST_F(PreviewTest, EveryWayToAnotherPageShowsItsTopButPageUpShowsTheBottom)
     key(Qt::Key_Tab);
     ASSERT_TRUE(preview->AdrockComboBox1->hasFocus());
     EXPECT_EQ(vertical()->value(), place);
+}
+
+// The wheel as the mouse turns it over the page, one notch (120) a turn.
+void wheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF pos = QRectF(target->rect()).center();
+    QWheelEvent event(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton,
+        modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(PreviewTest, CtrlWheelZoomsAndTheZoomBoxFollows)
+{
+    open(95);
+    zoomForScrolling(); // 150%
+    wheel(viewer()->viewport(), 120, Qt::ControlModifier);
+    EXPECT_EQ(viewer()->zoomMode(), ReportViewer::ZoomMode::Percent);
+    EXPECT_EQ(viewer()->requestedZoomPercent(), 150 + ReportViewer::WheelZoomStep);
+    EXPECT_EQ(preview->AdrockComboBox1->currentIndex(), -1) << "no item says 160%";
+    wheel(viewer()->viewport(), -120, Qt::ControlModifier);
+    EXPECT_EQ(viewer()->requestedZoomPercent(), 150);
+    EXPECT_EQ(preview->AdrockComboBox1->currentText(), QStringLiteral("150%"));
+    EXPECT_EQ(viewer()->currentPage(), 1) << "zooming does not page";
+    for (int i = 0; i < 30; ++i)
+        wheel(viewer()->viewport(), -120, Qt::ControlModifier);
+    EXPECT_EQ(viewer()->requestedZoomPercent(), ReportViewer::MinZoom);
+}
+
+TEST_F(PreviewTest, TheWheelPastTheEndOfAPageGoesOnToTheNextAndBack)
+{
+    open(95);
+    finishProduction();
+    zoomForScrolling();
+    // Within the page the wheel scrolls only.
+    wheel(viewer()->viewport(), -120);
+    EXPECT_EQ(viewer()->currentPage(), 1);
+    EXPECT_GT(vertical()->value(), 0);
+    // At its bottom it goes on to the top of the next page.
+    key(Qt::Key_End);
+    wheel(viewer()->viewport(), -120);
+    EXPECT_EQ(viewer()->currentPage(), 2);
+    EXPECT_EQ(vertical()->value(), 0);
+    EXPECT_EQ(box()->text(), QStringLiteral("2"));
+    // At the top it goes back to the bottom of the previous page.
+    wheel(viewer()->viewport(), 120);
+    EXPECT_EQ(viewer()->currentPage(), 1);
+    EXPECT_EQ(vertical()->value(), vertical()->maximum());
+    // Nothing before the first page nor after the last.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    wheel(viewer()->viewport(), 120);
+    EXPECT_EQ(viewer()->currentPage(), 1);
+    EXPECT_EQ(vertical()->value(), 0);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_End);
+    wheel(viewer()->viewport(), -120);
+    EXPECT_EQ(viewer()->currentPage(), 4);
 }
 
 TEST_F(PreviewTest, TypingThreeAndEnterShowsPageThree)

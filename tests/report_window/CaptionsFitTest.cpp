@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -72,6 +73,14 @@ namespace {
             if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
                 continue;
             check(button, button->text(), textRoom(button));
+        }
+        // A drop-down list shows its longest item whole ("Largura da Página").
+        for (const QComboBox *combo : window->findChildren<QComboBox *>()) {
+            if (!combo->isVisibleTo(window))
+                continue;
+            for (int i = 0; i < combo->count(); ++i)
+                check(combo, combo->itemText(i),
+                    combo->width() - combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo) - 8);
         }
         for (const QGroupBox *group : window->findChildren<QGroupBox *>()) {
             if (group->isVisibleTo(window))
