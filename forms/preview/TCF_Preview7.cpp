@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPainter>
 #include <QScopedPointer>
 #include <QScreen>
@@ -890,7 +891,23 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
         // One file per page, "<name>-001.png" and on, moved in all together.
         const QDir folder = target.dir();
         const int dpi = std::clamp(request.dpi, 36, 600);
-        platform::reporting::PngDevice::write(*document, folder.path(), target.completeBaseName(), dpi);
+        // 81 pages at 300 dpi take half a minute: the user sees how far it
+        // is, may stop it, and the window keeps painting meanwhile.
+        QProgressDialog progress(QStringLiteral("Exportando as páginas em PNG..."), QStringLiteral("Cancelar"), 0,
+            document->pageCount(), this);
+        progress.setObjectName(QStringLiteral("ExportProgress"));
+        progress.setWindowTitle(QStringLiteral("Exportar"));
+        progress.setWindowModality(Qt::WindowModal); // no second command while it runs
+        progress.setMinimumDuration(m_progressDelayMs);
+        const QStringList files = platform::reporting::PngDevice::write(
+            *document, folder.path(), target.completeBaseName(), dpi, [&progress](int written, int) {
+                progress.setValue(written); // a modal progress dialog handles the pending events
+                return !progress.wasCanceled();
+            });
+        if (files.isEmpty()) {
+            L_Status->setText(QStringLiteral("Exportação cancelada: nenhum arquivo foi gravado"));
+            break;
+        }
         L_Status->setText(QStringLiteral("Exportadas %1 páginas para %2")
                               .arg(document->pageCount())
                               .arg(QDir::toNativeSeparators(folder.path())));

@@ -106,6 +106,8 @@ public:
 
     // Replaces the file dialogs of the exports (automated runs, tests).
     void setExportDialogRunner(ExportDialogRunner runner) { m_exportDialog = std::move(runner); }
+    // How long an export runs before its progress dialog shows (ms).
+    void setExportProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
     // The documents folder, the report's document name and the print date.
     static QString defaultExportPath(const platform::reporting::Report &report, ExportRequest::Kind kind);
 
@@ -161,6 +163,7 @@ private:
     void exportPages(ExportRequest::Kind kind);
 
     ExportDialogRunner m_exportDialog;
+    int m_progressDelayMs = 500;
     std::vector<platform::reporting::TextMatch> m_matches;
     int m_match = -1;
     std::weak_ptr<const platform::reporting::Document> m_searched; // the page cache m_matches belong to

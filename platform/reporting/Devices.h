@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -45,7 +46,13 @@ namespace PngDevice {
     // least). All or none: the pages are moved in only after every one was
     // written, and the pages of an earlier set with the same base name go, so
     // the folder never mixes two reports. Returns the files written.
-    QStringList write(const Document &document, const QString &folder, const QString &baseName, int dpi);
+    //
+    // `progress`, when given, is called before each page (pages written so
+    // far, page count) and once at the end; returning false stops the export:
+    // nothing is moved in, the folder stays as it was, and the result is empty.
+    using Progress = std::function<bool(int written, int total)>;
+    QStringList write(const Document &document, const QString &folder, const QString &baseName, int dpi,
+        const Progress &progress = {});
 } // namespace PngDevice
 
 namespace PrinterDevice {

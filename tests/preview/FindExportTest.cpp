@@ -19,8 +19,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace platform::reporting;
@@ -316,6 +319,58 @@ TEST_F(FindExportTest, TheExportDialogStartsInTheLastExportsFolder)
     clickExport(preview->ExportaCsv1);
     EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Mapa de pH 2026-12-16.csv"))) << suggested.toStdString();
+}
+
+// While the PNG export runs, a progress dialog shows how far it is; `cancelAt`
+// (pages written) clicks its Cancel button, -1 lets it finish.
+struct ProgressWatch
+{
+    int highest = -1;
+    int maximum = -1;
+    bool cancelled = false;
+    QTimer poll;
+
+    ProgressWatch(QWidget *preview, int cancelAt)
+    {
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [this, preview, cancelAt] {
+            auto *dialog = preview->findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            highest = std::max(highest, dialog->value());
+            maximum = dialog->maximum();
+            if (cancelAt >= 0 && !cancelled && dialog->value() >= cancelAt) {
+                cancelled = true;
+                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        });
+        poll.start();
+    }
+};
+
+TEST_F(FindExportTest, PngExportShowsItsProgressAndCancelLeavesNoFile)
+{
+    preview->setExportProgressDelay(0);
+    answerDialogs(QStringLiteral("mapa.png"), 30);
+    {
+        ProgressWatch watch(preview.get(), 3);
+        clickExport(preview->ExportaPng1);
+        EXPECT_TRUE(watch.cancelled);
+        EXPECT_EQ(watch.maximum, 10);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList()) << "nothing half-written";
+    EXPECT_TRUE(status().contains(QStringLiteral("cancelada"))) << status().toStdString();
+    EXPECT_TRUE(preview->isVisible());
+
+    {
+        ProgressWatch watch(preview.get(), -1);
+        clickExport(preview->ExportaPng1);
+        EXPECT_GE(watch.highest, 1) << "the progress was shown while the pages were written";
+    }
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 10);
+    EXPECT_EQ(files.front(), QStringLiteral("mapa-001.png"));
+    EXPECT_EQ(files.back(), QStringLiteral("mapa-010.png"));
 }
 
 TEST_F(FindExportTest, ToolbarButtonOpensTheSearchBox)
