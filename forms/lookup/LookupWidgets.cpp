@@ -125,8 +125,12 @@ void styleToolButton(QToolButton *button)
     f.setBold(true);
     button->setFont(f);
     QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    // Navy while usable only: the disabled group keeps the style's grey, or
+    // a disabled "Localizar" would look ready to click.
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        p.setColor(group, QPalette::ButtonText, QColor(0, 0, 128)); // navy
+        p.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
+    }
     button->setPalette(p);
 }
 

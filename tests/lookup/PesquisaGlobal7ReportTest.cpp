@@ -595,6 +595,18 @@ TEST(PesquisaGlobal7Report, TicksContrastWithTheirBoxOnEveryRowState)
         EXPECT_GE(contrast(tickAndBox[i].first, tickAndBox[i].second), 7.0) << cases[i].state;
 }
 
+// Regression: the disabled "Localizar" kept its navy caption and looked usable.
+TEST(PesquisaGlobal7Report, ADisabledToolbarButtonLooksDisabled)
+{
+    TF_PesquisaGlobal7Report dialog;
+    const QColor navy(0, 0, 128);
+    for (QToolButton *button : { dialog.B_OK, dialog.B_Cancela, dialog.B_Localiza }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), navy);
+        EXPECT_NE(button->palette().color(QPalette::Disabled, QPalette::ButtonText), navy);
+    }
+}
+
 TEST(PesquisaGlobal7Report, FailuresResetTheParameters)
 {
     auto columns = [](int count) {

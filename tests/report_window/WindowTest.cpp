@@ -193,6 +193,19 @@ namespace {
         EXPECT_EQ(QApplication::focusWidget(), window->edtIdade) << "one tab stop backwards too";
     }
 
+    // Regression: "Conforme" was drawn over the group's top line.
+    TEST_F(ReportWindow, SituacaoOptionsLieInsideTheirFrame)
+    {
+        showWindow();
+        const QRect room = window->rgSituacao->contentsRect();
+        for (int i = 0; i < window->rgSituacao->count(); ++i) {
+            const QRadioButton *item = window->rgSituacao->item(i);
+            SCOPED_TRACE(item->text().toStdString());
+            EXPECT_TRUE(room.contains(item->geometry())) << "inside the frame, under the caption";
+            EXPECT_GE(item->height(), item->sizeHint().height());
+        }
+    }
+
     TEST_F(ReportWindow, LeavingAMemoSetsItsCaptionLotsReadTodos)
     {
         showWindow();
