@@ -136,6 +136,11 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     Panel_Separator_1 = whitePanel(ToolBar1, "Panel_Separator_1");
     Panel_Separator_1->setGeometry(4, kToolBarHeight - kButtonHeight, 1, kButtonHeight);
 
+    // The bevel draws its dark line on its first row, which ToolBar1's white
+    // background also covers: above its siblings, the separator under the
+    // toolbar shows.
+    Bevel_Panel->raise();
+
     setClientSize(615, 335);
     m_keyPreview = std::make_unique<GlobalFormKeyPreview>(this);
 }
