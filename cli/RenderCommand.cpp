@@ -15,6 +15,7 @@
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/Report.h"
+#include "platform/widgets/QtTranslations.h"
 #include "report/GridCsv.h"
 #include "report/MapaReport.h"
 #include "report/NullableDateEdit.h"
@@ -135,6 +136,7 @@ std::unique_ptr<QCoreApplication> createRenderApplication(int &argc, char **argv
         qputenv("QT_QPA_PLATFORM", "offscreen");
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::widgets::installQtTranslations();
     return app;
 }
 

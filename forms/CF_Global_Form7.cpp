@@ -3,6 +3,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -113,6 +114,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
 {
     setObjectName(QStringLiteral("CF_Global_Form7"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    platform::widgets::ensureWindowFontSubstitute();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
@@ -133,6 +135,11 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     Template_Separator1->setGeometry(0, 0, 4, kToolBarHeight);
     Panel_Separator_1 = whitePanel(ToolBar1, "Panel_Separator_1");
     Panel_Separator_1->setGeometry(4, kToolBarHeight - kButtonHeight, 1, kButtonHeight);
+
+    // The bevel draws its dark line on its first row, which ToolBar1's white
+    // background also covers: above its siblings, the separator under the
+    // toolbar shows.
+    Bevel_Panel->raise();
 
     setClientSize(615, 335);
     m_keyPreview = std::make_unique<GlobalFormKeyPreview>(this);

@@ -5,6 +5,7 @@
 #include "forms/preview/TCF_Preview7.h"
 #include "platform/compat/QtCompat.h"
 #include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -93,6 +94,7 @@ QToolButton *TCF_Print_Form7::speedButton(const char *name, int left, const QStr
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
+    platform::widgets::ensureWindowFontSubstitute();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     f.setBold(true);

@@ -33,6 +33,7 @@
 #include "module/DisplayProbe.h"
 #include "platform/db/Error.h"
 #include "platform/reporting/Fonts.h"
+#include "platform/widgets/QtTranslations.h"
 #include "report/ReportEntry.h"
 
 #include <QApplication>
@@ -154,6 +155,13 @@ bool ensureApplication()
     return true;
 }
 
+// Qt's own dialogs and menus (print, page set-up, files, the memos' context
+// menu) speak the user's language, as the module's texts do.
+void installTranslations()
+{
+    platform::widgets::installQtTranslations();
+}
+
 void startUp()
 {
     g_state->waitingForDisplay = false;
@@ -161,6 +169,7 @@ void startUp()
     if (!ensureApplication())
         return;
     qAddPostRoutine(releaseAtApplicationEnd);
+    installTranslations();
     data::Global_Library = new data::TGlobal_Library(data::ModuleSettings::load());
     forms::F_PesquisaGlobal7 = new forms::TF_PesquisaGlobal7();
     forms::F_PesquisaGlobal7Report = new forms::TF_PesquisaGlobal7Report();

@@ -247,6 +247,9 @@ void MapaReport::Private::buildPage()
     setup.orientation = QPageLayout::Landscape;
     setup.margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     setup.documentName = QStringLiteral("Report");
+    // The thirteen columns, the anomalies and the signatures fill the
+    // landscape width: a portrait choice in the print dialog must not drop them.
+    setup.fixedPaper = true;
     ppRelatorio.setPipeline(&ppBDEPipeline1);
     ppRelatorio.setBeforePrint([this] { ppRelatorioBeforePrint(); });
 }

@@ -13,7 +13,9 @@
 #include "platform/reporting/Report.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/Messages.h"
+#include "platform/widgets/TLabel.h"
 #include "platform/widgets/WaitCursor.h"
+#include "platform/widgets/WindowFont.h"
 #include "report/MapaReport.h"
 #include "report/NullableDateEdit.h"
 #include "report/ReportSql.h"
@@ -32,6 +34,8 @@
 #include <stdexcept>
 
 namespace report {
+
+using platform::widgets::TLabel;
 
 QPointer<TF_RMapaRegistroPHV10> F_RMapaRegistroPHV10;
 
@@ -56,10 +60,7 @@ namespace {
 
     QFont sansSerif8(bool bold)
     {
-        QFont f(QStringLiteral("MS Sans Serif"));
-        f.setPointSize(8);
-        f.setBold(bold);
-        return f;
+        return platform::widgets::windowFont(8, bold);
     }
 
 } // namespace
@@ -69,7 +70,7 @@ struct TF_RMapaRegistroPHV10::FilterParts
 {
     QPlainTextEdit *memo;
     QToolButton *button;
-    QLabel *caption;
+    TLabel *caption;
     int32_t dialogKey; // CLAUSULA_IN key of the dialog's exclusion list
     int32_t runKey; // CLAUSULA_IN key of the run's list
     bool asText; // the values are texts (CARACTER), else integers (NUMERO)
@@ -102,26 +103,28 @@ TF_RMapaRegistroPHV10::~TF_RMapaRegistroPHV10()
         memo->removeEventFilter(this);
 }
 
-QLabel *TF_RMapaRegistroPHV10::captionLabel(const char *name, const QString &text, int left, int top, int width)
+// Right-aligned at its design place; the width follows the text in the
+// installed font, growing to the left.
+TLabel *TF_RMapaRegistroPHV10::captionLabel(const char *name, const QString &text, int left, int top, int width)
 {
-    auto *label = new QLabel(text, this);
+    auto *label = new TLabel(text, this);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(left, top, width, 13);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->place(left, top, width, 13);
     return label;
 }
 
 // Bold navy echo of a filter; it grows to the right with its text.
-QLabel *TF_RMapaRegistroPHV10::echoLabel(const char *name, int left, int top)
+TLabel *TF_RMapaRegistroPHV10::echoLabel(const char *name, int left, int top)
 {
-    auto *label = new QLabel(kTodas, this);
+    auto *label = new TLabel(kTodas, this);
     label->setObjectName(QLatin1String(name));
     label->setFont(sansSerif8(true));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor(0, 0, 128));
     label->setPalette(p);
-    label->setGeometry(left, top, 50, 13);
     label->setMinimumWidth(50);
+    label->place(left, top, 50, 13);
     return label;
 }
 
@@ -170,6 +173,7 @@ void TF_RMapaRegistroPHV10::buildControls()
 
     lblDestino = captionLabel("lblDestino", QStringLiteral("Habilitação"), 76, 94, 53);
     lblDestino->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblDestino->place(76, 94, 53, 13); // left-aligned: it grows to the right, towards its memo
     edtDestinos = filterMemo("edtDestinos", 133, 93);
     b_pesquisaDestino = lookupButton("b_pesquisaDestino", 216, 93, 22);
     lblDestinos = echoLabel("lblDestinos", 241, 96);
@@ -200,7 +204,7 @@ void TF_RMapaRegistroPHV10::buildControls()
     setTabOrder(edtDestinos, edtLote);
     setTabOrder(edtLote, edtCamara);
     setTabOrder(edtCamara, edtIdade);
-    setTabOrder(edtIdade, rgSituacao->item(0));
+    rgSituacao->setTabOrderAfter(edtIdade);
 
     const auto bindButton = [this](QToolButton *button, void (TF_RMapaRegistroPHV10::*handler)(QObject *)) {
         connect(button, &QToolButton::clicked, this,
@@ -439,7 +443,6 @@ void TF_RMapaRegistroPHV10::memoExit(Filter filter)
     const FilterParts p = parts(filter);
     const bool empty = trimControls(p.memo->toPlainText()).isEmpty();
     p.caption->setText(empty ? p.captionWhenEmpty : QString());
-    p.caption->resize(qMax(p.caption->minimumWidth(), p.caption->sizeHint().width()), p.caption->height());
 }
 
 void TF_RMapaRegistroPHV10::edtDestinosExit(QObject *Sender)

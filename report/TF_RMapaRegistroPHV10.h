@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms/CF_Print_Form7.h"
+#include "platform/widgets/TLabel.h"
 #include "report/MapaState.h"
 
 #include <QDateTime>
@@ -41,26 +42,26 @@ public:
     ~TF_RMapaRegistroPHV10() override;
 
     // Controls, named as their objectName; positions in px of the client area.
-    QLabel *Label1 = nullptr;
+    platform::widgets::TLabel *Label1 = nullptr;
     LookupComboBox *DBLookupComboBoxLinha = nullptr;
-    QLabel *Label2 = nullptr;
+    platform::widgets::TLabel *Label2 = nullptr;
     NullableDateEdit *cxDateEditDataAbate = nullptr;
-    QLabel *lblDestino = nullptr;
+    platform::widgets::TLabel *lblDestino = nullptr;
     QPlainTextEdit *edtDestinos = nullptr;
     QToolButton *b_pesquisaDestino = nullptr;
-    QLabel *lblDestinos = nullptr;
-    QLabel *lblLote = nullptr;
+    platform::widgets::TLabel *lblDestinos = nullptr;
+    platform::widgets::TLabel *lblLote = nullptr;
     QPlainTextEdit *edtLote = nullptr;
     QToolButton *btnLote = nullptr;
-    QLabel *txtLote = nullptr;
-    QLabel *lblCamara = nullptr;
+    platform::widgets::TLabel *txtLote = nullptr;
+    platform::widgets::TLabel *lblCamara = nullptr;
     QPlainTextEdit *edtCamara = nullptr;
     QToolButton *btnCamara = nullptr;
-    QLabel *txtCamara = nullptr;
-    QLabel *lblIdade = nullptr;
+    platform::widgets::TLabel *txtCamara = nullptr;
+    platform::widgets::TLabel *lblIdade = nullptr;
     QPlainTextEdit *edtIdade = nullptr;
     QToolButton *btnIdade = nullptr;
-    QLabel *txtIdade = nullptr;
+    platform::widgets::TLabel *txtIdade = nullptr;
     RadioGroup *rgSituacao = nullptr;
 
     // The production lines of the list; open from the first show on, its
@@ -139,8 +140,8 @@ private:
 
     void buildControls();
     QToolButton *lookupButton(const char *name, int left, int top, int height);
-    QLabel *captionLabel(const char *name, const QString &text, int left, int top, int width);
-    QLabel *echoLabel(const char *name, int left, int top);
+    platform::widgets::TLabel *captionLabel(const char *name, const QString &text, int left, int top, int width);
+    platform::widgets::TLabel *echoLabel(const char *name, int left, int top);
     QPlainTextEdit *filterMemo(const char *name, int left, int top);
     void filterButtonClick(Filter filter);
     void memoExit(Filter filter);

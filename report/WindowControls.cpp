@@ -35,7 +35,27 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget
         m_group->addButton(button, i);
         m_items << button;
     }
+    connect(m_group, &QButtonGroup::buttonToggled, this, [this] { updateTabStop(); });
     layoutItems();
+    updateTabStop();
+}
+
+void RadioGroup::setTabOrderAfter(QWidget *previous)
+{
+    for (QRadioButton *b : std::as_const(m_items)) {
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+}
+
+// Only one item takes the focus from Tab; a click still focuses any of them.
+// Otherwise Tab would land on "Conforme" whatever is checked, and Space there
+// would change the choice unnoticed.
+void RadioGroup::updateTabStop()
+{
+    const int stop = qMax(0, m_group->checkedId());
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items.at(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::itemIndex() const
@@ -72,16 +92,17 @@ void RadioGroup::resizeEvent(QResizeEvent *event)
     layoutItems();
 }
 
-// One column: the items share the height under the caption evenly.
+// One column: the items share the height inside the frame evenly.
 void RadioGroup::layoutItems()
 {
     if (m_items.isEmpty())
         return;
-    const int top = 15; // px, under the caption
-    const int bottom = 4;
-    const int step = (height() - top - bottom) / int(m_items.size());
+    // Inside the frame and under the caption as the style draws them: fixed
+    // offsets put "Conforme" over the frame's top line in a taller font.
+    const QRect room = contentsRect();
+    const int step = room.height() / int(m_items.size());
     for (int i = 0; i < m_items.size(); ++i)
-        m_items.at(i)->setGeometry(8, top + i * step, width() - 16, qMax(step, 17));
+        m_items.at(i)->setGeometry(room.left() + 4, room.top() + i * step, room.width() - 8, step);
 }
 
 QIcon lookupButtonIcon()

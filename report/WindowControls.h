@@ -41,12 +41,17 @@ public:
     void setItemIndex(int index);
     int count() const;
     QRadioButton *item(int index) const;
+    // Puts the items right after `previous` in the window's tab order. The
+    // group is one tab stop, as on the desktop: Tab lands on the checked
+    // item (the first when none is), the arrow keys move among the items.
+    void setTabOrderAfter(QWidget *previous);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layoutItems();
+    void updateTabStop();
     QButtonGroup *m_group = nullptr;
     QList<QRadioButton *> m_items;
 };

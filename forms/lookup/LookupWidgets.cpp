@@ -1,6 +1,7 @@
 // Shared pieces of the lookup dialogs: toolbar strip, search controls, menus,
 // shortcut route and pictures.
 #include "forms/lookup/LookupWidgets_p.h"
+#include "platform/widgets/WindowFont.h"
 
 #include "platform/compat/QtCompat.h"
 
@@ -120,13 +121,18 @@ void SearchWordEdit::mousePressEvent(QMouseEvent *event)
 
 void styleToolButton(QToolButton *button)
 {
+    platform::widgets::ensureWindowFontSubstitute();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     f.setBold(true);
     button->setFont(f);
     QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    // Navy while usable only: the disabled group keeps the style's grey, or
+    // a disabled "Localizar" would look ready to click.
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        p.setColor(group, QPalette::ButtonText, QColor(0, 0, 128)); // navy
+        p.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
+    }
     button->setPalette(p);
 }
 

@@ -6,6 +6,7 @@
 #include "forms/lookup/LookupWidgets_p.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/WaitCursor.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -46,6 +47,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal7"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     setWindowIcon(lookupWindowIcon());
+    platform::widgets::ensureWindowFontSubstitute();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);

@@ -6,6 +6,7 @@
 #include "forms/lookup/LookupWidgets_p.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/WaitCursor.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -112,6 +113,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     setWindowIcon(lookupWindowIcon());
+    platform::widgets::ensureWindowFontSubstitute();
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     setFont(f);
@@ -346,6 +348,10 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::prepareAndRun()
 
     pnlMultiplasSelecao->setVisible(multiple);
     m_columnShown[kTickColumn] = multiple;
+    // The one instance serves every filter: a sort chosen in an earlier
+    // lookup would show this one's rows out of its statement's order.
+    cxGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    DataSource1->sort(-1);
 
     // The statement's text decides, not its columns: ATIVO inside another
     // word or a comment counts too.
@@ -682,6 +688,14 @@ void TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(
     option.palette.setColor(QPalette::HighlightedText, colours.text);
     if (colours.background.isValid())
         option.backgroundBrush = colours.background;
+    if (index.column() == kTickColumn) {
+        // The style draws the tick box in the Base colour and the tick in the
+        // Text colour: the current row's white text would draw a white tick
+        // in a white box, and the user could not tell whether it is ticked.
+        option.palette.setColor(QPalette::Base, Qt::white);
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.palette.setColor(QPalette::HighlightedText, Qt::black);
+    }
 }
 
 } // namespace forms

@@ -12,6 +12,7 @@
 #include "platform/reporting/TableRows.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/TNumEdit.h"
+#include "platform/widgets/WindowFont.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPainter>
 #include <QScopedPointer>
 #include <QScreen>
@@ -105,6 +107,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     setObjectName(QStringLiteral("CF_Preview7"));
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    platform::widgets::ensureWindowFontSubstitute();
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setStyleHint(QFont::SansSerif);
     base.setPixelSize(11);
@@ -140,6 +143,10 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
 
     connect(ppViewer1, &ReportViewer::pageChanged, this, &TCF_Preview7::ppViewer1PageChange);
     connect(ppViewer1, &ReportViewer::statusChanged, this, &TCF_Preview7::ppViewer1StatusChange);
+    // A Ctrl+wheel zoom shows in the zoom box when it is one of its items.
+    connect(ppViewer1, &ReportViewer::zoomedByUser, this, [this](int percent) {
+        AdrockComboBox1->setCurrentIndex(AdrockComboBox1->findText(QStringLiteral("%1%").arg(percent)));
+    });
     connect(ppViewer1, &ReportViewer::productionFailed, this,
         [this](const QString &message) { platform::widgets::showError(this, message); });
 
@@ -248,7 +255,12 @@ void TCF_Preview7::buildToolBar()
     AdrockComboBox1->addItems({ QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
         QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
         QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%") });
-    AdrockComboBox1->setGeometry(7, 21, 124, AdrockComboBox1->sizeHint().height());
+    // 124 px by design, wider when the installed font needs it for
+    // "Largura da Página"; the group and what follows it make room.
+    const int zoomWidth = std::max(124, AdrockComboBox1->sizeHint().width());
+    AdrockComboBox1->setGeometry(7, 21, zoomWidth, AdrockComboBox1->sizeHint().height());
+    Panel3->resize(zoomWidth + 14, Panel3->height());
+    Panel4->resize(Panel3->geometry().right() + 1, Panel4->height());
     // A choice of the user only, not the one FormShow makes.
     connect(AdrockComboBox1, qOverload<int>(&QComboBox::activated), this, &TCF_Preview7::AdrockComboBox1Change);
 }
@@ -342,7 +354,19 @@ void TCF_Preview7::goToTypedPage()
     const int page = text.toInt(&ok);
     if (!ok)
         throw platform::reporting::ReportError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    // Only a new page goes to its top: the box is also left when the focus
+    // merely moves to the zoom box, and the reading place stays then.
+    const int before = ppViewer1->currentPage();
     ppViewer1->gotoPage(page);
+    if (ppViewer1->currentPage() != before)
+        showTop();
+}
+
+void TCF_Preview7::showTop()
+{
+    // A page reached from elsewhere is read from its top, not from where the
+    // previous page was left.
+    ppViewer1->verticalScrollBar()->setValue(0);
 }
 
 void TCF_Preview7::NumEdit1Exit()
@@ -382,14 +406,15 @@ void TCF_Preview7::NumEdit1KeyDown(QKeyEvent *Key)
         case Qt::Key_Home:
             if (ctrl)
                 ppViewer1->firstPage();
-            else
-                vertical->setValue(0);
+            vertical->setValue(0);
             break;
         case Qt::Key_End:
-            if (ctrl)
+            if (ctrl) {
                 ppViewer1->lastPage();
-            else
+                showTop();
+            } else {
                 vertical->setValue(vertical->maximum());
+            }
             break;
         case Qt::Key_Left:
             scroll(horizontal, -1);
@@ -415,9 +440,33 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
     // keys keep their effect in the box.
     if (watched == NumEdit1 && event->type() == QEvent::KeyPress)
         NumEdit1KeyDown(static_cast<QKeyEvent *>(event));
+    // Esc in the search box closes the box, not the window: taking the
+    // shortcut over keeps it from reaching the window's Esc item.
+    if (watched == E_Localiza && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    // A click on the page takes the keys back from the search box to the page box.
+    if (watched == ppViewer1->viewport() && event->type() == QEvent::MouseButtonPress && E_Localiza->hasFocus())
+        NumEdit1->setFocus(Qt::MouseFocusReason);
     // In the search box, F3 and Enter go to the next match, with Shift to the previous.
     if (watched == E_Localiza && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            closeSearchBox();
+            return true;
+        }
+        // Paging keys page, as in the page box; plain Home and End keep
+        // moving the caret in the typed text.
+        const bool ctrl = (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+            == Qt::ControlModifier;
+        const bool paging = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown
+            || (ctrl && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End));
+        if (paging) {
+            NumEdit1KeyDown(key);
+            return true;
+        }
         const bool back = key->modifiers() & Qt::ShiftModifier;
         if (key->key() == Qt::Key_F3 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (back)
@@ -448,22 +497,34 @@ void TCF_Preview7::ppViewer1StatusChange(const QString &text)
 
 void TCF_Preview7::SpeedButton3Click()
 {
-    guardedSlot(this, [this] { ppViewer1->firstPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->firstPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::SpeedButton4Click()
 {
-    guardedSlot(this, [this] { ppViewer1->priorPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->priorPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::SpeedButton5Click()
 {
-    guardedSlot(this, [this] { ppViewer1->nextPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->nextPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::SpeedButton6Click()
 {
-    guardedSlot(this, [this] { ppViewer1->lastPage(); });
+    guardedSlot(this, [this] {
+        ppViewer1->lastPage();
+        showTop();
+    });
 }
 
 void TCF_Preview7::AdrockComboBox1Change(int index)
@@ -551,12 +612,13 @@ void TCF_Preview7::buildFindAndExport()
               button->setGeometry(left, 0, 65, 50);
               return button;
           };
+    const int left = Panel4->geometry().right() + 1 + 4;
     B_Localiza = toolButton(QStringLiteral("B_Localiza"), QStringLiteral("Localizar"),
         QStringLiteral("Localizar um texto no relatório (Ctrl+F, F3)"),
-        style()->standardIcon(QStyle::SP_FileDialogContentsView), 438);
+        style()->standardIcon(QStyle::SP_FileDialogContentsView), left);
     B_Exporta = toolButton(QStringLiteral("B_Exporta"), QStringLiteral("Exportar"),
         QStringLiteral("Exportar o relatório para um arquivo"), style()->standardIcon(QStyle::SP_DialogSaveButton),
-        503);
+        left + 65);
     connect(B_Localiza, &QToolButton::clicked, this, &TCF_Preview7::Localiza1Click);
 
     M_Exporta = new QMenu(B_Exporta);
@@ -587,9 +649,10 @@ void TCF_Preview7::buildFindAndExport()
     E_Localiza->setToolTip(
         QStringLiteral("Texto a localizar: Enter ou F3 vai à próxima ocorrência, Shift+F3 à anterior"));
     E_Localiza->setClearButtonEnabled(true);
-    E_Localiza->setGeometry(572, 13, 200, 24);
+    E_Localiza->setGeometry(left + 134, 13, 200, 24);
     E_Localiza->hide(); // out of the tab order until asked for
     E_Localiza->installEventFilter(this);
+    ppViewer1->viewport()->installEventFilter(this);
     connect(E_Localiza, &QLineEdit::textEdited, this, &TCF_Preview7::E_LocalizaChange);
 
     // A window action, not a pop-up menu item: the menu stays as it was.
@@ -599,6 +662,14 @@ void TCF_Preview7::buildFindAndExport()
     Localiza1->setShortcutContext(Qt::WindowShortcut);
     addAction(Localiza1);
     connect(Localiza1, &QAction::triggered, this, &TCF_Preview7::Localiza1Click);
+}
+
+void TCF_Preview7::closeSearchBox()
+{
+    E_Localiza->hide();
+    ppViewer1->setHighlights({}, -1);
+    L_Status->setText(ppViewer1->statusText());
+    NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TCF_Preview7::searchActive() const
@@ -754,6 +825,13 @@ QString TCF_Preview7::defaultExportPath(const platform::reporting::Report &repor
 
 namespace {
 
+    // The folder of the session's last export (empty before the first).
+    QString &lastExportFolder()
+    {
+        static QString folder;
+        return folder;
+    }
+
     bool runSystemExportDialog(TCF_Preview7::ExportRequest &request, QWidget *parent)
     {
         using Kind = TCF_Preview7::ExportRequest::Kind;
@@ -798,6 +876,8 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
     ExportRequest request;
     request.kind = kind;
     request.path = defaultExportPath(*report, kind);
+    if (!lastExportFolder().isEmpty() && QDir(lastExportFolder()).exists())
+        request.path = QDir(lastExportFolder()).filePath(QFileInfo(request.path).fileName());
     const bool chosen = m_exportDialog ? m_exportDialog(request, this) : runSystemExportDialog(request, this);
     if (!chosen || request.path.isEmpty())
         return;
@@ -807,6 +887,9 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
                                                             : QStringLiteral("csv");
     if (target.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         target.setFile(request.path + QLatin1Char('.') + suffix);
+    // The next export of the session starts where the user put this one,
+    // also when this one fails.
+    lastExportFolder() = target.absolutePath();
 
     switch (kind) {
     case ExportRequest::Kind::Pdf:
@@ -821,7 +904,23 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
         // One file per page, "<name>-001.png" and on, moved in all together.
         const QDir folder = target.dir();
         const int dpi = std::clamp(request.dpi, 36, 600);
-        platform::reporting::PngDevice::write(*document, folder.path(), target.completeBaseName(), dpi);
+        // 81 pages at 300 dpi take half a minute: the user sees how far it
+        // is, may stop it, and the window keeps painting meanwhile.
+        QProgressDialog progress(QStringLiteral("Exportando as páginas em PNG..."), QStringLiteral("Cancelar"), 0,
+            document->pageCount(), this);
+        progress.setObjectName(QStringLiteral("ExportProgress"));
+        progress.setWindowTitle(QStringLiteral("Exportar"));
+        progress.setWindowModality(Qt::WindowModal); // no second command while it runs
+        progress.setMinimumDuration(m_progressDelayMs);
+        const QStringList files = platform::reporting::PngDevice::write(
+            *document, folder.path(), target.completeBaseName(), dpi, [&progress](int written, int) {
+                progress.setValue(written); // a modal progress dialog handles the pending events
+                return !progress.wasCanceled();
+            });
+        if (files.isEmpty()) {
+            L_Status->setText(QStringLiteral("Exportação cancelada: nenhum arquivo foi gravado"));
+            break;
+        }
         L_Status->setText(QStringLiteral("Exportadas %1 páginas para %2")
                               .arg(document->pageCount())
                               .arg(QDir::toNativeSeparators(folder.path())));

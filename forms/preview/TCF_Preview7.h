@@ -107,6 +107,8 @@ public:
 
     // Replaces the file dialogs of the exports (automated runs, tests).
     void setExportDialogRunner(ExportDialogRunner runner) { m_exportDialog = std::move(runner); }
+    // How long an export runs before its progress dialog shows (ms).
+    void setExportProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
     // The documents folder, the report's document name and the print date.
     static QString defaultExportPath(const platform::reporting::Report &report, ExportRequest::Kind kind);
 
@@ -154,6 +156,8 @@ private:
     void buildToolBar();
     void buildMenu();
     void goToTypedPage(); // throws when the box holds no 32-bit page number
+    void showTop(); // of the page on display
+    void closeSearchBox(); // the keys go back to the page box
     void buildFindAndExport();
     void runSearch(bool fromCurrentPage); // throws on production errors
     void stepMatch(int direction);
@@ -161,6 +165,7 @@ private:
     void exportPages(ExportRequest::Kind kind);
 
     ExportDialogRunner m_exportDialog;
+    int m_progressDelayMs = 500;
     std::vector<platform::reporting::TextMatch> m_matches;
     int m_match = -1;
     std::weak_ptr<const platform::reporting::Document> m_searched; // the page cache m_matches belong to

@@ -6,6 +6,7 @@
 // link those modules (Qt's targets define QT_GUI_LIB / QT_PRINTSUPPORT_LIB).
 #include <QByteArray>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QString>
 #include <QTextStream>
 #include <QVariant>
@@ -39,6 +40,16 @@
 #endif
 
 namespace platform::compat {
+
+// The folder of Qt's own translations (qtbase_pt_BR.qm and the like).
+inline QString translationsPath()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
 
 // Text from a whole byte array. Qt 5's QByteArray overloads (and QString's
 // QByteArray constructor) stop at the first NUL byte; Qt 6's read them all.

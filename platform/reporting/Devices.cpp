@@ -181,7 +181,8 @@ QImage PngDevice::render(const Document &document, int pageIndex, int dpi)
     return image;
 }
 
-QStringList PngDevice::write(const Document &document, const QString &folder, const QString &baseName, int dpi)
+QStringList PngDevice::write(
+    const Document &document, const QString &folder, const QString &baseName, int dpi, const Progress &progress)
 {
     OutputFolder output(folder,
         QRegularExpression(QStringLiteral("^%1-\\d+\\.png$").arg(QRegularExpression::escape(baseName)),
@@ -189,12 +190,16 @@ QStringList PngDevice::write(const Document &document, const QString &folder, co
     const int width = qMax(3, int(QString::number(document.pageCount()).size()));
     QStringList written;
     for (int i = 0; i < document.pageCount(); ++i) {
+        if (progress && !progress(i, document.pageCount()))
+            return {}; // the staged pages go with `output`
         const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, width, 10, QLatin1Char('0'));
         OutputFile file(output.stagingPath(name));
         writeImage(render(document, i, dpi), file);
         file.commit();
         written << output.targetPath(name);
     }
+    if (progress && !progress(document.pageCount(), document.pageCount()))
+        return {};
     output.commit();
     return written;
 }
@@ -247,7 +252,9 @@ bool PrinterDevice::print(Report &report, QWidget *dialogParent)
         return false;
 
     const QPageLayout chosen = printer.pageLayout();
-    if (!chosen.pageSize().isEquivalentTo(setup.paper) || chosen.orientation() != setup.orientation) {
+    const bool changed
+        = !chosen.pageSize().isEquivalentTo(setup.paper) || chosen.orientation() != setup.orientation;
+    if (!setup.fixedPaper && changed) {
         setup.paper = chosen.pageSize();
         setup.orientation = chosen.orientation();
     }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -53,14 +54,21 @@ namespace PngDevice {
     // least). All or none: the pages are moved in only after every one was
     // written, and the pages of an earlier set with the same base name go, so
     // the folder never mixes two reports. Returns the files written.
-    QStringList write(const Document &document, const QString &folder, const QString &baseName, int dpi);
+    //
+    // `progress`, when given, is called before each page (pages written so
+    // far, page count) and once at the end; returning false stops the export:
+    // nothing is moved in, the folder stays as it was, and the result is empty.
+    using Progress = std::function<bool(int written, int total)>;
+    QStringList write(const Document &document, const QString &folder, const QString &baseName, int dpi,
+        const Progress &progress = {});
 } // namespace PngDevice
 
 namespace PrinterDevice {
     // The print path of Report::print on the "Printer" device: the print dialog
     // first (page ranges, current page, print to file with "<document>.pdf" in
     // the user's documents folder), then a new production, then the chosen pages.
-    // A paper or orientation chosen in the dialog becomes the report's. Returns
+    // A paper or orientation chosen in the dialog becomes the report's, unless
+    // its page set-up is fixedPaper (the printer then gets the report's). Returns
     // false when the dialog was cancelled.
     bool print(Report &report, QWidget *dialogParent);
 

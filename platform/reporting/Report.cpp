@@ -40,7 +40,7 @@ QPageLayout PageSetup::pageLayout() const
 bool PageSetup::operator==(const PageSetup &other) const
 {
     return paper.isEquivalentTo(other.paper) && orientation == other.orientation && margins == other.margins
-        && documentName == other.documentName;
+        && documentName == other.documentName && fixedPaper == other.fixedPaper;
 }
 
 Report::Report()

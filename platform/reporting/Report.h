@@ -161,6 +161,11 @@ struct PageSetup
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins = QMarginsF(6.35, 6.35, 6.35, 6.35); // mm
     QString documentName = QStringLiteral("Report");
+    // A layout drawn for one paper: the print dialog then chooses the
+    // printer, pages and copies, but its paper and orientation are ignored
+    // and the printer gets this set-up (a portrait printer would cut the
+    // columns beyond the portrait width).
+    bool fixedPaper = false;
 
     QSizeF paperSize() const; // mm, oriented
     QPageLayout pageLayout() const; // for printers and PDF writers, margins zero (the layout places everything)

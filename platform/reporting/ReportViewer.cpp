@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -341,6 +342,44 @@ void ReportViewer::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     if (m_zoomMode != ZoomMode::Percent)
         updateGeometryForZoom();
+}
+
+void ReportViewer::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !m_report) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int now = int(std::lround(effectiveZoomPercent()));
+        setZoomPercent(now + (delta > 0 ? WheelZoomStep : -WheelZoomStep));
+        emit zoomedByUser(m_zoomPercent);
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int page = m_current;
+    // An event handler lets no exception out: a production error comes as
+    // the same signal as the background production's.
+    try {
+        if (delta < 0 && bar->value() >= bar->maximum()) {
+            nextPage();
+            if (m_current != page)
+                bar->setValue(0);
+            return;
+        }
+        if (delta > 0 && bar->value() <= bar->minimum()) {
+            priorPage();
+            if (m_current != page)
+                bar->setValue(bar->maximum());
+            return;
+        }
+    } catch (const std::exception &e) {
+        emit productionFailed(QString::fromUtf8(e.what()));
+        return;
+    }
+    QScrollArea::wheelEvent(event);
 }
 
 void ReportViewer::print()

@@ -86,13 +86,22 @@ public:
     // Time the background production may hold the event loop per slice.
     void setProductionSlice(int milliseconds) { m_sliceMs = milliseconds; }
 
+    // Zoom steps of Ctrl+wheel, in percentage points of what is on screen.
+    static constexpr int WheelZoomStep = 10;
+
 signals:
+    // A zoom the user made on the viewer itself (Ctrl+wheel), in percent.
+    void zoomedByUser(int percent);
     void pageChanged(int page);
     void statusChanged(const QString &text);
     void productionFailed(const QString &message);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Ctrl+wheel zooms; the wheel past the bottom (top) of a page goes on to
+    // the top of the next (bottom of the previous) page, as document
+    // viewers do.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     class PageView;

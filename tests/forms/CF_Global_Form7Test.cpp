@@ -80,6 +80,23 @@ TEST(CF_Global_Form7, WindowAndToolbarStripAsDefined)
     EXPECT_EQ(form.Bevel_Panel->geometry(), QRect(0, 34, 560, 3));
 }
 
+// Regression: the bevel under the toolbar draws its dark line on its first
+// row, and ToolBar1's white background, stacked above it, hid that row.
+TEST(CF_Global_Form7, NothingCoversTheSeparatorUnderTheToolbar)
+{
+    TCF_Global_Form7 form;
+    const QObjectList stacked = form.Panel_ToolBar->children(); // bottom to top
+    const qsizetype bevel = stacked.indexOf(form.Bevel_Panel);
+    ASSERT_GE(bevel, 0);
+    for (qsizetype i = bevel + 1; i < stacked.size(); ++i) {
+        const auto *above = qobject_cast<const QWidget *>(stacked.at(i));
+        if (above && !above->isHidden()) {
+            EXPECT_FALSE(above->geometry().intersects(form.Bevel_Panel->geometry())) << qPrintable(above->objectName());
+        }
+    }
+    EXPECT_NE(form.Bevel_Panel->palette().color(QPalette::Dark), QColor(Qt::white)) << "a line that shows on white";
+}
+
 TEST(CF_Global_Form7, EnterInAnEditMovesOnAndTypesNothing)
 {
     for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {

@@ -13,12 +13,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using forms::TF_PesquisaGlobal7Report;
 using namespace lookuptest;
@@ -457,6 +460,50 @@ TEST(PesquisaGlobal7Report, ResultFollowsTheStatementOrderWhateverTheGridShows)
     EXPECT_EQ(*o.result, QStringList({ "2", "3", "5" }));
 }
 
+// Regression: a sort made in one lookup (destinations descending) stayed for
+// the next lookups, whose rows then came in reverse.
+TEST(PesquisaGlobal7Report, EachLookupOpensInItsStatementsOrder)
+{
+    struct Case
+    {
+        const char *why;
+        int clicks; // on the title of the first text column
+        bool cancel;
+    };
+    const Case cases[] = {
+        { "ascending, cancelled", 1, true },
+        { "descending, cancelled", 2, true },
+        { "descending, accepted", 2, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        TF_PesquisaGlobal7Report dialog;
+        prepare(dialog, destinationLookup());
+        QStringList sorted;
+        openWith(dialog, [&] {
+            for (int i = 0; i < c.clicks; ++i)
+                clickTitle(dialog.cxGrid1, 1);
+            sorted = columnTexts(dialog.cxGrid1, 1);
+            if (c.cancel)
+                QTest::mouseClick(dialog.B_Cancela, Qt::LeftButton);
+            else
+                QTest::mouseClick(dialog.B_OK, Qt::LeftButton);
+        });
+        EXPECT_FALSE(sorted.isEmpty());
+
+        prepare(dialog, ageLookup()); // ordered by its code
+        QStringList codes;
+        int indicator = 0;
+        openWith(dialog, [&] {
+            codes = columnTexts(dialog.cxGrid1, 1);
+            indicator = dialog.cxGrid1->horizontalHeader()->sortIndicatorSection();
+            dialog.reject();
+        });
+        EXPECT_EQ(codes, QStringList({ "1", "2", "3", "4", "5" }));
+        EXPECT_EQ(indicator, -1) << "no arrow on any title";
+    }
+}
+
 TEST(PesquisaGlobal7Report, AfterASearchTheFirstRowIsCurrent)
 {
     TF_PesquisaGlobal7Report dialog;
@@ -507,6 +554,57 @@ TEST(PesquisaGlobal7Report, RowColours)
     EXPECT_EQ(optionText, QColor(Qt::red));
     EXPECT_EQ(optionBackground, QColor(10, 36, 106));
     EXPECT_EQ(painted, QColor(10, 36, 106));
+}
+
+// WCAG's contrast ratio of two colours, 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Regression: the tick of the highlighted row was drawn in the row's white
+// text colour inside a white box.
+TEST(PesquisaGlobal7Report, TicksContrastWithTheirBoxOnEveryRowState)
+{
+    TF_PesquisaGlobal7Report dialog;
+    prepare(dialog, destinationLookup());
+    struct Case
+    {
+        const char *state;
+        int row; // UE CHI RUS ARA PDO, both situations shown
+    };
+    const Case cases[] = { { "current row", 0 }, { "other row", 1 }, { "inactive row", 2 } };
+    std::vector<std::pair<QColor, QColor>> tickAndBox;
+    openWith(dialog, [&] {
+        QTest::mouseClick(dialog.chkInativos, Qt::LeftButton);
+        for (const Case &c : cases) {
+            QStyleOptionViewItem option;
+            dialog.cxGrid1DBTableView1CustomDrawCell(
+                dialog.cxGrid1->model()->index(c.row, col("grdColunSelecionado")), option);
+            tickAndBox.emplace_back(option.palette.color(QPalette::Text), option.palette.color(QPalette::Base));
+        }
+        dialog.reject();
+    });
+    ASSERT_EQ(tickAndBox.size(), std::size(cases));
+    for (size_t i = 0; i < tickAndBox.size(); ++i)
+        EXPECT_GE(contrast(tickAndBox[i].first, tickAndBox[i].second), 7.0) << cases[i].state;
+}
+
+// Regression: the disabled "Localizar" kept its navy caption and looked usable.
+TEST(PesquisaGlobal7Report, ADisabledToolbarButtonLooksDisabled)
+{
+    TF_PesquisaGlobal7Report dialog;
+    const QColor navy(0, 0, 128);
+    for (QToolButton *button : { dialog.B_OK, dialog.B_Cancela, dialog.B_Localiza }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), navy);
+        EXPECT_NE(button->palette().color(QPalette::Disabled, QPalette::ButtonText), navy);
+    }
 }
 
 TEST(PesquisaGlobal7Report, FailuresResetTheParameters)

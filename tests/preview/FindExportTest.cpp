@@ -13,13 +13,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace platform::reporting;
@@ -246,6 +251,127 @@ TEST_F(FindExportTest, F3InThePageBoxFindsOnlyWhileASearchIsActive)
     QTest::keyClick(preview.get(), Qt::Key_G, Qt::ControlModifier);
     QTest::keyClick(preview->NumEdit1, Qt::Key_F3);
     EXPECT_EQ(page(), 1);
+}
+
+// Regression: Esc in the search box closed the whole preview, and the paging
+// keys stayed trapped in the box after a search.
+TEST_F(FindExportTest, EscInTheSearchBoxClosesOnlyTheBox)
+{
+    typeSearch(QStringLiteral("marca"));
+    ASSERT_EQ(page(), 2);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Escape);
+    EXPECT_TRUE(preview->isVisible()) << "the preview stays open";
+    EXPECT_FALSE(preview->E_Localiza->isVisible());
+    EXPECT_TRUE(preview->NumEdit1->hasFocus()) << "the keys go back to the page box";
+    EXPECT_TRUE(preview->ppViewer1->highlights().empty());
+    EXPECT_FALSE(preview->searchActive());
+    QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier); // pages again
+    EXPECT_EQ(page(), 10);
+    // Esc elsewhere keeps its meaning: it closes the window.
+    QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(FindExportTest, PagingKeysAndAClickOnThePageLeaveTheSearchBox)
+{
+    struct Case
+    {
+        const char *keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page; // reached from the match on page 2
+    };
+    const Case cases[] = {
+        { "Ctrl+End", Qt::Key_End, Qt::ControlModifier, 10 },
+        { "Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        typeSearch(QStringLiteral("marca 7"));
+        ASSERT_EQ(page(), 2);
+        QTest::keyClick(preview->E_Localiza, c.key, c.modifiers);
+        EXPECT_EQ(page(), c.page);
+        EXPECT_EQ(pageBox(), c.page);
+    }
+    // Page Down scrolls the page or, at its end, turns it.
+    typeSearch(QStringLiteral("marca 7"));
+    const int before = preview->ppViewer1->verticalScrollBar()->value();
+    QTest::keyClick(preview->E_Localiza, Qt::Key_PageDown);
+    EXPECT_TRUE(page() == 3 || preview->ppViewer1->verticalScrollBar()->value() > before);
+    // Plain Home and End still move the caret in the typed text.
+    typeSearch(QStringLiteral("marca 7"));
+    ASSERT_EQ(page(), 2);
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Home);
+    EXPECT_EQ(preview->E_Localiza->cursorPosition(), 0);
+    EXPECT_EQ(page(), 2);
+    // A click on the page gives the keys back to the page box.
+    QTest::mouseClick(preview->ppViewer1->viewport(), Qt::LeftButton, {}, preview->ppViewer1->viewport()->rect().center());
+    EXPECT_TRUE(preview->NumEdit1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(page(), 10);
+}
+
+TEST_F(FindExportTest, TheExportDialogStartsInTheLastExportsFolder)
+{
+    answerDialogs(QStringLiteral("primeiro.pdf"));
+    clickExport(preview->ExportaPdf1);
+    ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("primeiro.pdf"))));
+    // The next export, of another kind: the same folder, the report's own name.
+    clickExport(preview->ExportaCsv1);
+    EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Mapa de pH 2026-12-16.csv"))) << suggested.toStdString();
+}
+
+// While the PNG export runs, a progress dialog shows how far it is; `cancelAt`
+// (pages written) clicks its Cancel button, -1 lets it finish.
+struct ProgressWatch
+{
+    int highest = -1;
+    int maximum = -1;
+    bool cancelled = false;
+    QTimer poll;
+
+    ProgressWatch(QWidget *preview, int cancelAt)
+    {
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [this, preview, cancelAt] {
+            auto *dialog = preview->findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            highest = std::max(highest, dialog->value());
+            maximum = dialog->maximum();
+            if (cancelAt >= 0 && !cancelled && dialog->value() >= cancelAt) {
+                cancelled = true;
+                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        });
+        poll.start();
+    }
+};
+
+TEST_F(FindExportTest, PngExportShowsItsProgressAndCancelLeavesNoFile)
+{
+    preview->setExportProgressDelay(0);
+    answerDialogs(QStringLiteral("mapa.png"), 30);
+    {
+        ProgressWatch watch(preview.get(), 3);
+        clickExport(preview->ExportaPng1);
+        EXPECT_TRUE(watch.cancelled);
+        EXPECT_EQ(watch.maximum, 10);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList()) << "nothing half-written";
+    EXPECT_TRUE(status().contains(QStringLiteral("cancelada"))) << status().toStdString();
+    EXPECT_TRUE(preview->isVisible());
+
+    {
+        ProgressWatch watch(preview.get(), -1);
+        clickExport(preview->ExportaPng1);
+        EXPECT_GE(watch.highest, 1) << "the progress was shown while the pages were written";
+    }
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 10);
+    EXPECT_EQ(files.front(), QStringLiteral("mapa-001.png"));
+    EXPECT_EQ(files.back(), QStringLiteral("mapa-010.png"));
 }
 
 TEST_F(FindExportTest, ToolbarButtonOpensTheSearchBox)

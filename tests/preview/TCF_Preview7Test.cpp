@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace platform::reporting;
 using forms::TCF_Preview7;
@@ -227,6 +230,110 @@ TEST_F(PreviewTest, CtrlEndShowsTheLastPageAndCtrlShiftEndOnlyScrolls)
     EXPECT_EQ(vertical()->value(), vertical()->singleStep());
     key(Qt::Key_Up);
     EXPECT_EQ(vertical()->value(), 0);
+}
+
+// Regression: a new page appeared scrolled where the previous one was left,
+// so Ctrl+Home did not show the top of the report.
+TEST_F(PreviewTest, EveryWayToAnotherPageShowsItsTopButPageUpShowsTheBottom)
+{
+    open(95);
+    finishProduction();
+    zoomForScrolling();
+    struct Case
+    {
+        const char *way;
+        int from;
+        std::function<void()> act;
+        int page;
+        bool bottom; // of the page reached
+    };
+    const Case cases[] = {
+        { "page box", 1, [&] { box()->selectAll(); QTest::keyClicks(box(), QStringLiteral("3")); key(Qt::Key_Return); }, 3,
+            false },
+        { "first page button", 3, [&] { QTest::mouseClick(preview->SpeedButton3, Qt::LeftButton); }, 1, false },
+        { "last page button", 1, [&] { QTest::mouseClick(preview->SpeedButton6, Qt::LeftButton); }, 4, false },
+        { "previous page button", 4, [&] { QTest::mouseClick(preview->SpeedButton4, Qt::LeftButton); }, 3, false },
+        { "next page button", 2, [&] { QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton); }, 3, false },
+        { "Ctrl+Home, already on page 1", 1, [&] { key(Qt::Key_Home, Qt::ControlModifier); }, 1, false },
+        { "Ctrl+Home", 3, [&] { key(Qt::Key_Home, Qt::ControlModifier); }, 1, false },
+        { "Ctrl+End", 2, [&] { key(Qt::Key_End, Qt::ControlModifier); }, 4, false },
+        { "Page Up at the top", 3, [&] { key(Qt::Key_Home); key(Qt::Key_PageUp); }, 2, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        viewer()->gotoPage(c.from);
+        box()->setFocus();
+        key(Qt::Key_End); // the bottom of the page left
+        ASSERT_GT(vertical()->value(), 0);
+        c.act();
+        EXPECT_EQ(viewer()->currentPage(), c.page);
+        EXPECT_EQ(vertical()->value(), c.bottom ? vertical()->maximum() : 0);
+    }
+    // Leaving the box for the zoom box on the same page keeps the reading place.
+    viewer()->gotoPage(2);
+    box()->setFocus();
+    key(Qt::Key_Down);
+    const int place = vertical()->value();
+    ASSERT_GT(place, 0);
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(preview->AdrockComboBox1->hasFocus());
+    EXPECT_EQ(vertical()->value(), place);
+}
+
+// The wheel as the mouse turns it over the page, one notch (120) a turn.
+void wheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF pos = QRectF(target->rect()).center();
+    QWheelEvent event(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton,
+        modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(PreviewTest, CtrlWheelZoomsAndTheZoomBoxFollows)
+{
+    open(95);
+    zoomForScrolling(); // 150%
+    wheel(viewer()->viewport(), 120, Qt::ControlModifier);
+    EXPECT_EQ(viewer()->zoomMode(), ReportViewer::ZoomMode::Percent);
+    EXPECT_EQ(viewer()->requestedZoomPercent(), 150 + ReportViewer::WheelZoomStep);
+    EXPECT_EQ(preview->AdrockComboBox1->currentIndex(), -1) << "no item says 160%";
+    wheel(viewer()->viewport(), -120, Qt::ControlModifier);
+    EXPECT_EQ(viewer()->requestedZoomPercent(), 150);
+    EXPECT_EQ(preview->AdrockComboBox1->currentText(), QStringLiteral("150%"));
+    EXPECT_EQ(viewer()->currentPage(), 1) << "zooming does not page";
+    for (int i = 0; i < 30; ++i)
+        wheel(viewer()->viewport(), -120, Qt::ControlModifier);
+    EXPECT_EQ(viewer()->requestedZoomPercent(), ReportViewer::MinZoom);
+}
+
+TEST_F(PreviewTest, TheWheelPastTheEndOfAPageGoesOnToTheNextAndBack)
+{
+    open(95);
+    finishProduction();
+    zoomForScrolling();
+    // Within the page the wheel scrolls only.
+    wheel(viewer()->viewport(), -120);
+    EXPECT_EQ(viewer()->currentPage(), 1);
+    EXPECT_GT(vertical()->value(), 0);
+    // At its bottom it goes on to the top of the next page.
+    key(Qt::Key_End);
+    wheel(viewer()->viewport(), -120);
+    EXPECT_EQ(viewer()->currentPage(), 2);
+    EXPECT_EQ(vertical()->value(), 0);
+    EXPECT_EQ(box()->text(), QStringLiteral("2"));
+    // At the top it goes back to the bottom of the previous page.
+    wheel(viewer()->viewport(), 120);
+    EXPECT_EQ(viewer()->currentPage(), 1);
+    EXPECT_EQ(vertical()->value(), vertical()->maximum());
+    // Nothing before the first page nor after the last.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    wheel(viewer()->viewport(), 120);
+    EXPECT_EQ(viewer()->currentPage(), 1);
+    EXPECT_EQ(vertical()->value(), 0);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_End);
+    wheel(viewer()->viewport(), -120);
+    EXPECT_EQ(viewer()->currentPage(), 4);
 }
 
 TEST_F(PreviewTest, TypingThreeAndEnterShowsPageThree)

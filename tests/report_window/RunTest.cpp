@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <map>
@@ -196,6 +197,52 @@ namespace {
         QTRY_VERIFY(forms::CF_Preview7.isNull()); // released once pending events are handled
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->report().Q_Relatorio().recordCount(), 8);
+    }
+
+    // Regression: Portrait in the print dialog printed the columns up to
+    // "Acabamento" only, and the preview stayed portrait for the session.
+    TEST_F(ReportRun, PortraitInThePrintDialogStillPrintsTheWholeLandscapeMap)
+    {
+        const QString pdf = QDir(plant->folder()).filePath(QStringLiteral("retrato.pdf"));
+        window->report().ppRelatorio().setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageOrientation(QPageLayout::Portrait);
+            return true;
+        });
+        int productionsAfterPrint = -1;
+        QSizeF screenPaper;
+        WhenModal close([] { return static_cast<QWidget *>(forms::CF_Preview7.data()); },
+            [&](QWidget *w) {
+                auto *preview = static_cast<forms::TCF_Preview7 *>(w);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->ppViewer1->isBusy(); }, 30000));
+                const auto shown = preview->ppViewer1->document();
+                QTest::mouseClick(preview->B_Imprime, Qt::LeftButton);
+                // The same pages stay on screen: nothing was produced again.
+                productionsAfterPrint = preview->ppViewer1->document() == shown ? 0 : 1;
+                if (preview->ppViewer1->pageCount() > 0)
+                    screenPaper = preview->ppViewer1->document()->page(0).paperSize;
+                QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+            });
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        ASSERT_TRUE(close.ran());
+        EXPECT_EQ(productionsAfterPrint, 0);
+        EXPECT_EQ(screenPaper, QSizeF(297, 210));
+        EXPECT_EQ(window->report().ppRelatorio().pageSetup().orientation, QPageLayout::Landscape);
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), { pdf });
+        ASSERT_TRUE(info.waitForFinished(30000));
+        const QString pages = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(pages.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.0-9]* x 595[.0-9]* pts \\(A4\\)"))))
+            << pages.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        // Texts placed beyond the portrait width (210 mm) of the page.
+        for (const char *beyondPortrait : { "Conforme", "Relatório de Abate por Tipificação", "R10", "Emissão:" })
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(beyondPortrait))) << beyondPortrait;
     }
 
     TEST_F(ReportRun, AThousandLotsInOneMemoAreAllWrittenAndTheMapPrints)

@@ -115,9 +115,19 @@ namespace {
         for (const Control &c : controls) {
             auto *w = window->findChild<QWidget *>(QLatin1String(c.name));
             ASSERT_NE(w, nullptr) << c.name;
-            EXPECT_EQ(w->geometry(), c.geometry) << c.name;
             if (c.caption) {
-                EXPECT_EQ(qobject_cast<QLabel *>(w)->text(), QString::fromUtf8(c.caption)) << c.name;
+                // A caption keeps its design top and the edge it is aligned
+                // to; its width is its text's in the installed font.
+                auto *label = qobject_cast<QLabel *>(w);
+                EXPECT_EQ(label->text(), QString::fromUtf8(c.caption)) << c.name;
+                EXPECT_EQ(w->y(), c.geometry.y()) << c.name;
+                if (label->alignment() & Qt::AlignRight)
+                    EXPECT_EQ(w->geometry().right(), c.geometry.right()) << c.name;
+                else
+                    EXPECT_EQ(w->x(), c.geometry.x()) << c.name;
+                EXPECT_EQ(w->width(), label->sizeHint().width()) << c.name;
+            } else {
+                EXPECT_EQ(w->geometry(), c.geometry) << c.name;
             }
         }
         // The echo labels: top-left corner fixed, bold navy.
@@ -153,6 +163,47 @@ namespace {
         }
         tab();
         EXPECT_EQ(QApplication::focusWidget()->parentWidget(), window->rgSituacao);
+    }
+
+    // Regression: Tab landed on "Conforme" whatever was checked, and Space
+    // there changed the situation unnoticed.
+    TEST_F(ReportWindow, TabIntoSituacaoLandsOnTheCheckedOptionAndSpaceKeepsIt)
+    {
+        showWindow();
+        for (int checked : { 0, 1, 2 }) {
+            SCOPED_TRACE(checked);
+            window->rgSituacao->setItemIndex(checked);
+            window->edtIdade->setFocus();
+            tab();
+            EXPECT_EQ(QApplication::focusWidget(), window->rgSituacao->item(checked));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_EQ(window->rgSituacao->itemIndex(), checked);
+        }
+        // The arrows still choose, and Tab then comes back to the new choice.
+        window->rgSituacao->setItemIndex(0);
+        window->edtIdade->setFocus();
+        tab();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(window->rgSituacao->itemIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), window->rgSituacao->item(1));
+        window->edtIdade->setFocus();
+        tab();
+        EXPECT_EQ(QApplication::focusWidget(), window->rgSituacao->item(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), window->edtIdade) << "one tab stop backwards too";
+    }
+
+    // Regression: "Conforme" was drawn over the group's top line.
+    TEST_F(ReportWindow, SituacaoOptionsLieInsideTheirFrame)
+    {
+        showWindow();
+        const QRect room = window->rgSituacao->contentsRect();
+        for (int i = 0; i < window->rgSituacao->count(); ++i) {
+            const QRadioButton *item = window->rgSituacao->item(i);
+            SCOPED_TRACE(item->text().toStdString());
+            EXPECT_TRUE(room.contains(item->geometry())) << "inside the frame, under the caption";
+            EXPECT_GE(item->height(), item->sizeHint().height());
+        }
     }
 
     TEST_F(ReportWindow, LeavingAMemoSetsItsCaptionLotsReadTodos)

@@ -228,6 +228,57 @@ TEST(PrinterDevice, CurrentPageAndAPaperChosenInTheDialog)
     EXPECT_EQ(pdfPageCount(readAll(path)), 1);
 }
 
+// The MediaBox of every page of a PDF, as width x height in points.
+QStringList pdfMediaBoxes(const QByteArray &pdf)
+{
+    QStringList boxes;
+    const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"));
+    for (auto it = box.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        boxes << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
+    }
+    return boxes;
+}
+
+// Regression: a portrait choice in the dialog produced the pages in portrait
+// and cut every column beyond the portrait width.
+TEST(PrinterDevice, AFixedPaperIgnoresTheDialogsOrientationAndPaper)
+{
+    struct Case
+    {
+        const char *why;
+        QPageLayout::Orientation chosen;
+        QPageSize::PageSizeId paper;
+    };
+    const Case cases[] = {
+        { "portrait chosen", QPageLayout::Portrait, QPageSize::A4 },
+        { "another paper chosen", QPageLayout::Landscape, QPageSize::Letter },
+        { "both chosen", QPageLayout::Portrait, QPageSize::Legal },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        CountingReport counting;
+        counting.report.pageSetup().fixedPaper = true;
+        const PageSetup before = counting.report.pageSetup();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fixed.pdf"));
+        counting.report.setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageSize(QPageSize(c.paper));
+            printer.setPageOrientation(c.chosen);
+            return true;
+        });
+        counting.report.setDeviceType(DeviceType::Printer);
+        ASSERT_TRUE(counting.report.print());
+        EXPECT_TRUE(counting.report.pageSetup() == before) << "the report's own set-up is kept";
+        const QStringList boxes = pdfMediaBoxes(readAll(path));
+        const QString landscapeA4 = QStringLiteral("842x595");
+        EXPECT_EQ(boxes, (QStringList { landscapeA4, landscapeA4, landscapeA4, landscapeA4 }))
+            << "A4 landscape on every page";
+    }
+}
+
 TEST(PrinterDevice, TheDefaultFileIsReportPdfInTheDocumentsFolder)
 {
     const QString file = PrinterDevice::defaultOutputFile(QStringLiteral("Report"));

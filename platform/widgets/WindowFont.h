@@ -1,0 +1,22 @@
+// The windows' design font, "MS Sans Serif" 8 pt, and the installed font
+// that stands in for it where Windows' own bitmap font is missing.
+#pragma once
+
+#include <QFont>
+
+namespace platform::widgets {
+
+// Liberation Sans: Arial's widths, which Windows itself uses for "MS Sans
+// Serif" at 8 pt within a pixel or so. Left to fontconfig, the name falls
+// back to DejaVu Sans, a good tenth wider, and the designed captions no
+// longer fit their controls.
+inline constexpr const char *WindowFontSubstitute = "Liberation Sans";
+
+// Registers the substitute once per process, unless a real "MS Sans Serif"
+// is installed. Windows call it before they build their controls.
+void ensureWindowFontSubstitute();
+
+// "MS Sans Serif" at `pointSize`, with the substitute registered.
+QFont windowFont(int pointSize = 8, bool bold = false);
+
+} // namespace platform::widgets
