@@ -35,7 +35,7 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget
         m_group->addButton(button, i);
         m_items << button;
     }
-    connect(m_group, &QButtonGroup::buttonToggled, this, [this] { updateTabStop(); });
+    connect(m_group, qOverload<QAbstractButton *, bool>(&QButtonGroup::buttonToggled), this, [this] { updateTabStop(); });
     layoutItems();
     updateTabStop();
 }

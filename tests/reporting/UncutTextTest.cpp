@@ -11,7 +11,8 @@
 using namespace platform::reporting;
 using namespace reportingtest;
 
-namespace {
+// Named, not anonymous: the engine suites also build as one unit.
+namespace uncuttext {
 
 constexpr double Margin = 6.35;
 constexpr double LineHeight = 4.23;
