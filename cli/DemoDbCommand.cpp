@@ -75,7 +75,7 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitUsage;
     }
     if (!parser.isSet(outOption)) {
-        err << "phmap demo-db: --out ARQUIVO é obrigatório\n";
+        err << QStringLiteral("phmap demo-db: --out ARQUIVO é obrigatório\n");
         return ExitUsage;
     }
 
@@ -83,17 +83,17 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     bool ok = false;
     options.animalsPerDay = parser.value(animalsOption).toInt(&ok);
     if (!ok) {
-        err << "phmap demo-db: --animals recebe um número inteiro\n";
+        err << QStringLiteral("phmap demo-db: --animals recebe um número inteiro\n");
         return ExitUsage;
     }
     options.days = parser.value(daysOption).toInt(&ok);
     if (!ok) {
-        err << "phmap demo-db: --days recebe um número inteiro\n";
+        err << QStringLiteral("phmap demo-db: --days recebe um número inteiro\n");
         return ExitUsage;
     }
     options.seed = parser.value(seedOption).toULongLong(&ok);
     if (!ok) {
-        err << "phmap demo-db: --seed recebe um número inteiro não negativo\n";
+        err << QStringLiteral("phmap demo-db: --seed recebe um número inteiro não negativo\n");
         return ExitUsage;
     }
     if (parser.isSet(firstDateOption)) {
@@ -106,7 +106,7 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString userName = parser.value(userOption).trimmed().toUpper();
     static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));
     if (!identifier.match(userName).hasMatch()) {
-        err << "phmap demo-db: --user recebe um nome de letras, dígitos e _ (até 30, começando por letra)\n";
+        err << QStringLiteral("phmap demo-db: --user recebe um nome de letras, dígitos e _ (até 30, começando por letra)\n");
         return ExitUsage;
     }
     try {
@@ -123,7 +123,7 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     const bool force = parser.isSet(forceOption);
     for (const QString &path : { databasePath, settingsPath }) {
         if (QFileInfo::exists(path) && !force) {
-            err << "phmap demo-db: " << path << " já existe (use --force para substituí-lo)\n";
+            err << "phmap demo-db: " << path << QStringLiteral(" já existe (use --force para substituí-lo)\n");
             return ExitFailure;
         }
     }
@@ -154,14 +154,14 @@ int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     const QString dateFormat = QStringLiteral("dd/MM/yyyy");
-    out << "Banco de demonstração gravado em " << databasePath << '\n'
-        << "  " << summary.companies << " empresas, " << summary.productionLines << " linhas de produção\n"
+    out << QStringLiteral("Banco de demonstração gravado em ") << databasePath << '\n'
+        << "  " << summary.companies << " empresas, " << summary.productionLines << QStringLiteral(" linhas de produção\n")
         << "  " << options.days << " dias de abate de " << summary.firstDate.toString(dateFormat) << " a "
         << summary.lastDate.toString(dateFormat) << '\n'
         << "  " << summary.lots << " lotes, " << summary.animals << " animais, " << summary.readings << " leituras de pH, "
         << summary.anomalies << " registros de anomalia\n"
-        << "Configuração (usuário " << account.userName << ", senhas, empresa) gravada em " << settingsPath
-        << " (legível só pelo dono)\n";
+        << QStringLiteral("Configuração (usuário ") << account.userName << ", senhas, empresa) gravada em " << settingsPath
+        << QStringLiteral(" (legível só pelo dono)\n");
     return ExitOk;
 }
 

@@ -234,7 +234,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitUsage;
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        err << "phmap render: a janela precisa de um objeto de aplicação gráfica\n";
+        err << QStringLiteral("phmap render: a janela precisa de um objeto de aplicação gráfica\n");
         return ExitFailure;
     }
 
@@ -249,7 +249,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
     } catch (const platform::db::DbError &e) {
-        err << "phmap render: não foi possível conectar ao banco de dados: " << e.message() << '\n';
+        err << QStringLiteral("phmap render: não foi possível conectar ao banco de dados: ") << e.message() << '\n';
         return ExitFailure;
     }
 
@@ -264,8 +264,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     window.FormShow(&window);
     window.setKeyValueLinha(line);
     if (window.DBLookupComboBoxLinha->currentIndex() < 0) {
-        err << "phmap render: a linha de produção " << QString::number(line, 'g', 15)
-            << " não existe ou não está aberta a este usuário (uma linha de abate ativa de uma empresa que o usuário pode ver)\n";
+        err << QStringLiteral("phmap render: a linha de produção ") << QString::number(line, 'g', 15)
+            << QStringLiteral(" não existe ou não está aberta a este usuário (uma linha de abate ativa de uma empresa que o usuário pode ver)\n");
         return ExitFailure;
     }
     window.DBLookupComboBoxLinhaCloseUp(window.DBLookupComboBoxLinha);
@@ -299,11 +299,11 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     if (parser.isSet(pngOption)) {
         const QStringList pages = PngDevice::write(*document, parser.value(pngOption), QStringLiteral("page"), dpi);
-        out << "PNG: " << pages.size() << " páginas em " << parser.value(pngOption) << '\n';
+        out << "PNG: " << pages.size() << QStringLiteral(" páginas em ") << parser.value(pngOption) << '\n';
     }
     if (parser.isSet(textOption)) {
         OutputFile::write(parser.value(textOption), TextDump::document(*document).toUtf8());
-        out << "Texto das páginas: " << parser.value(textOption) << '\n';
+        out << QStringLiteral("Texto das páginas: ") << parser.value(textOption) << '\n';
     }
     if (parser.isSet(csvOption)) {
         report::writeGridCsv(parser.value(csvOption), mapa.gridCaptions(), mapa.gridRows());
@@ -318,7 +318,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         folder.commit();
         out << "Linhas dos comandos: " << folder.targetPath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
     }
-    out << "Relatório: " << document->pageCount() << " páginas, " << mapa.Q_Relatorio().recordCount() << " linhas de detalhe\n";
+    out << QStringLiteral("Relatório: ") << document->pageCount() << QStringLiteral(" páginas, ") << mapa.Q_Relatorio().recordCount() << " linhas de detalhe\n";
     return ExitOk;
 }
 

@@ -194,7 +194,7 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitOk;
     }
     if (!parser.isSet(settingsOption) || !parser.isSet(sqlOption) || !parser.positionalArguments().isEmpty()) {
-        err << "phmap sql: --settings ARQUIVO e --sql-file ARQUIVO são obrigatórios\n";
+        err << QStringLiteral("phmap sql: --settings ARQUIVO e --sql-file ARQUIVO são obrigatórios\n");
         return ExitUsage;
     }
 
@@ -204,7 +204,7 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         const data::SettingsText settings = data::readSettingsFile(parser.value(settingsOption));
         QFile sqlFile(parser.value(sqlOption));
         if (!sqlFile.open(QIODevice::ReadOnly)) {
-            err << "phmap sql: não foi possível ler " << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
+            err << QStringLiteral("phmap sql: não foi possível ler ") << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
             return ExitFailure;
         }
         const QString sql = platform::compat::fromUtf8(sqlFile.readAll());

@@ -10,12 +10,12 @@ namespace {
 
 void usage(QTextStream &stream)
 {
-    stream << "Uso: phmap <comando> [opções]\n\nComandos:\n";
+    stream << QStringLiteral("Uso: phmap <comando> [opções]\n\nComandos:\n");
     for (int i = 0; i < phmap::cli::commandCount(); ++i) {
         const phmap::cli::Command &c = phmap::cli::commands()[i];
-        stream << "  " << QString::fromLatin1(c.name).leftJustified(10) << ' ' << c.summary << '\n';
+        stream << "  " << QString::fromLatin1(c.name).leftJustified(10) << ' ' << QString::fromUtf8(c.summary) << '\n';
     }
-    stream << "\nUse 'phmap <comando> --help' para as opções de um comando.\n";
+    stream << QStringLiteral("\nUse 'phmap <comando> --help' para as opções de um comando.\n");
 }
 
 } // namespace

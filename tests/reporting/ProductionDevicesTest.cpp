@@ -229,15 +229,23 @@ TEST(PrinterDevice, CurrentPageAndAPaperChosenInTheDialog)
 }
 
 // The MediaBox of every page of a PDF, as width x height in points.
-QStringList pdfMediaBoxes(const QByteArray &pdf)
+// Every page's size in points, as a PDF reader sees it (a writer may state a
+// size once for all pages), from poppler's pdfinfo.
+QStringList pdfPageSizes(const QString &path)
 {
-    QStringList boxes;
-    const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"));
-    for (auto it = box.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("9999"), path });
+    if (!info.waitForFinished(30000))
+        return { QStringLiteral("<pdfinfo did not finish>") };
+    QStringList sizes;
+    const QRegularExpression size(QStringLiteral("^Page\\s+\\d+\\s+size:\\s+([0-9.]+) x ([0-9.]+)"),
+        QRegularExpression::MultilineOption);
+    for (auto it = size.globalMatch(QString::fromUtf8(info.readAllStandardOutput())); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        boxes << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
+        sizes << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
     }
-    return boxes;
+    return sizes;
 }
 
 // Regression: a portrait choice in the dialog produced the pages in portrait
@@ -272,7 +280,7 @@ TEST(PrinterDevice, AFixedPaperIgnoresTheDialogsOrientationAndPaper)
         counting.report.setDeviceType(DeviceType::Printer);
         ASSERT_TRUE(counting.report.print());
         EXPECT_TRUE(counting.report.pageSetup() == before) << "the report's own set-up is kept";
-        const QStringList boxes = pdfMediaBoxes(readAll(path));
+        const QStringList boxes = pdfPageSizes(path);
         const QString landscapeA4 = QStringLiteral("842x595");
         EXPECT_EQ(boxes, (QStringList { landscapeA4, landscapeA4, landscapeA4, landscapeA4 }))
             << "A4 landscape on every page";
