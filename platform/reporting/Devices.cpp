@@ -206,11 +206,14 @@ QStringList PngDevice::write(
 
 void PngDevice::writeImage(const QImage &image, OutputFile &file)
 {
-    if (!image.save(&file.device(), "PNG")) {
-        const auto *device = qobject_cast<const QFileDevice *>(&file.device());
-        file.fail(device && device->error() != QFileDevice::NoError ? device->errorString()
-                                                                    : QStringLiteral("a imagem não pôde ser codificada"));
-    }
+    // Encoded in memory, then written: a write that fails inside the PNG
+    // encoder unwinds past its buffers (they leak) and loses the reason.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        file.fail(QStringLiteral("a imagem não pôde ser codificada"));
+    file.writeAll(png);
 }
 
 QString PrinterDevice::defaultOutputFile(const QString &documentName)

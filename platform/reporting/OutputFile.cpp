@@ -110,6 +110,13 @@ void OutputFile::commit()
 void OutputFile::write(const QString &target, const QByteArray &bytes)
 {
     OutputFile file(target);
+    file.writeAll(bytes);
+    file.commit();
+}
+
+void OutputFile::writeAll(const QByteArray &bytes)
+{
+    OutputFile &file = *this;
     // A write cut short (the disk filled up part-way) is retried once more so
     // that the system names the reason.
     qint64 done = 0;
@@ -119,7 +126,6 @@ void OutputFile::write(const QString &target, const QByteArray &bytes)
             file.fail(file.device().errorString());
         done += n;
     }
-    file.commit();
 }
 
 OutputFolder::OutputFolder(const QString &folder, const QRegularExpression &staleNames)

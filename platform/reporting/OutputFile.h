@@ -36,6 +36,10 @@ public:
     QString stagingPath();
     const QString &target() const { return m_target; }
 
+    // Writes all of `bytes` (a write cut short is retried, so a full disk
+    // reports its reason); throws ReportError.
+    void writeAll(const QByteArray &bytes);
+
     // Flushes, checks the device's error state, closes and moves the file into
     // place. Throws ReportError naming the target and the system's reason.
     void commit();
