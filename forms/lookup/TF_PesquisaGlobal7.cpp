@@ -41,42 +41,15 @@ namespace {
 } // namespace
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent)
-    : QDialog(parent)
+    : LookupDialog(QStringLiteral("F_PesquisaGlobal7"), QSize(506, 360), parent)
 {
-    using namespace lookup_detail;
-    setObjectName(QStringLiteral("F_PesquisaGlobal7"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setWindowIcon(lookupWindowIcon());
-    platform::widgets::ensureWindowFontSubstitute();
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    setFont(f);
-    resize(506, 360);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-
-    const ToolBarStrip strip = buildToolBarStrip(this);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    B_OK = strip.B_OK;
-    B_Cancela = strip.B_Cancela;
-    ToolButton2 = strip.ToolButton2;
-    Panel2 = strip.Panel2;
-    B_Localiza = strip.B_Localiza;
-
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(54);
-    SearchControls search;
-    buildSearchEdits(Panel1, search);
     auto *caseBox = new QWidget(Panel1);
     caseBox->setObjectName(QStringLiteral("Panel3"));
     caseBox->setFixedWidth(87);
-    buildCaseOptions(caseBox, search);
-    ComboBox1 = search.ComboBox1;
-    ComboBox2 = search.ComboBox2;
-    Word_Search = search.Word_Search;
-    RadioMaiuscula = search.RadioMaiuscula;
-    RadioMinuscula = search.RadioMinuscula;
-    RadioIdentico = search.RadioIdentico;
+    placeSearchControls(Panel1, caseBox);
     auto *searchRow = new QHBoxLayout(Panel1);
     searchRow->setContentsMargins(4, 4, 0, 4);
     searchRow->setSpacing(4);
@@ -86,17 +59,10 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent)
     searchRow->addStretch(1);
     searchRow->addWidget(caseBox);
 
-    cdsMain = new LookupDataModel(this);
-    cdsMain->setObjectName(QStringLiteral("cdsMain"));
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = createGrid(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(cdsMain);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers); // read-only
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setTabKeyNavigation(true); // Tab moves between columns
     DBGrid1->setShowGrid(true);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView *titles = DBGrid1->horizontalHeader();
     titles->setSectionsClickable(true);
     titles->setHighlightSections(true);
@@ -114,65 +80,12 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget *parent)
     layout->addWidget(Panel1);
     layout->addWidget(DBGrid1, 1);
 
-    const PopupMenus menus = buildPopupMenus(this);
-    PopupMenu1 = menus.PopupMenu1;
-    Pesquisar1 = menus.Pesquisar1;
-    N1 = menus.N1;
-    OK1 = menus.OK1;
-    Cancela1 = menus.Cancela1;
-    PopupMenu2 = menus.PopupMenu2;
-    Localizar1 = menus.Localizar1;
-    auto *shortcuts = new MenuShortcuts(this);
-    shortcuts->setWindowMenu(PopupMenu1);
-    shortcuts->setControlMenu(Word_Search, PopupMenu2);
-    shortcuts->setControlMenu(DBGrid1, PopupMenu1);
-
-    connect(this, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
-
-    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
-    connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(); }); });
-    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(); }); });
-    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([this] { Pesquisar1Click(); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
-    connect(Localizar1, &QAction::triggered, this, [this] { guarded([this] { Localizar1Click(); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this, [this] { guarded([this] { Word_SearchChange(); }); });
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGrid1DblClick(); }); });
+    wireCommands(DBGrid1, [this] { DBGrid1DblClick(); });
     connect(titles, &QHeaderView::sectionClicked, this,
         [this](int column) { guarded([this, column] { DBGrid1TitleClick(column); }); });
 }
 
 TF_PesquisaGlobal7::~TF_PesquisaGlobal7() = default;
-
-void TF_PesquisaGlobal7::guarded(const std::function<void()> &handler)
-{
-    platform::widgets::guardedSlot(this, handler);
-}
-
-void TF_PesquisaGlobal7::endModal(int result)
-{
-    // Closing while the dialog is still being shown would happen before the
-    // modal loop starts; the loop ends it as soon as it runs.
-    if (m_showing)
-        QMetaObject::invokeMethod(
-            this, [this, result] { done(result); }, Qt::QueuedConnection);
-    else
-        done(result);
-}
-
-CaseOption TF_PesquisaGlobal7::caseOption() const
-{
-    if (RadioMinuscula->isChecked())
-        return CaseOption::Minusculas;
-    if (RadioIdentico->isChecked())
-        return CaseOption::Identico;
-    return CaseOption::Maiusculas;
-}
 
 QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
     pgStyle Style, const QString &OrderField)
@@ -256,34 +169,13 @@ int TF_PesquisaGlobal7::currentRow() const
     return current.isValid() ? current.row() : 0;
 }
 
-void TF_PesquisaGlobal7::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    m_showing = true;
-    guarded([this] { FormShow(); });
-    m_showing = false;
-}
-
 void TF_PesquisaGlobal7::FormShow()
 {
     if (m_style == pgWordSearch) {
-        Word_Search->setFocus();
-        static_cast<lookup_detail::SearchWordEdit *>(Word_Search)->selectWholeWord();
+        focusSearchWord();
     } else {
         DBGrid1->setFocus();
     }
-}
-
-void TF_PesquisaGlobal7::B_OKClick()
-{
-    endModal(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal7::B_CancelaClick()
-{
-    endModal(QDialog::Rejected);
 }
 
 void TF_PesquisaGlobal7::B_LocalizaClick()
@@ -315,38 +207,6 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 void TF_PesquisaGlobal7::DBGrid1DblClick()
 {
     B_OKClick();
-}
-
-void TF_PesquisaGlobal7::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal7::Cancela1Click()
-{
-    B_CancelaClick();
-}
-
-void TF_PesquisaGlobal7::Pesquisar1Click()
-{
-    B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal7::Localizar1Click()
-{
-    // Several rows end the search quietly; the user goes on in the grid.
-    try {
-        B_LocalizaClick();
-    } catch (const platform::widgets::SilentAbort &) {
-        DBGrid1->setFocus();
-        throw;
-    }
-    DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal7::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
 }
 
 } // namespace forms

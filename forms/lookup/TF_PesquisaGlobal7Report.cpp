@@ -107,27 +107,9 @@ namespace {
 } // namespace
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
-    : QDialog(parent)
+    : LookupDialog(QStringLiteral("F_PesquisaGlobal7Report"), QSize(526, 380), parent)
 {
     using namespace lookup_detail;
-    setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setWindowIcon(lookupWindowIcon());
-    platform::widgets::ensureWindowFontSubstitute();
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    setFont(f);
-    resize(526, 380);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-
-    const ToolBarStrip strip = buildToolBarStrip(this);
-    Panel_ToolBar = strip.Panel_ToolBar;
-    B_OK = strip.B_OK;
-    B_Cancela = strip.B_Cancela;
-    ToolButton2 = strip.ToolButton2;
-    Panel2 = strip.Panel2;
-    B_Localiza = strip.B_Localiza;
-
     // Search panel: edits and situation on the left, case options on the right.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -140,15 +122,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
     Panel3 = new QWidget(Panel1);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedWidth(87);
-    SearchControls search;
-    buildSearchEdits(Panel5, search);
-    buildCaseOptions(Panel3, search);
-    ComboBox1 = search.ComboBox1;
-    ComboBox2 = search.ComboBox2;
-    Word_Search = search.Word_Search;
-    RadioMaiuscula = search.RadioMaiuscula;
-    RadioMinuscula = search.RadioMinuscula;
-    RadioIdentico = search.RadioIdentico;
+    placeSearchControls(Panel5, Panel3);
     auto *editsRow = new QHBoxLayout(Panel5);
     editsRow->setContentsMargins(4, 6, 0, 4);
     editsRow->setSpacing(4);
@@ -185,24 +159,17 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
     searchRow->addWidget(Panel3);
 
     // The grid: eleven columns bound to the statement's columns by Open.
-    cdsMain = new LookupDataModel(this);
-    cdsMain->setObjectName(QStringLiteral("cdsMain"));
     cdsMain->setFixedColumnCount(kGridColumns);
     cdsMain->setTickColumn(kTickColumn);
     DataSource1 = new QSortFilterProxyModel(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setSourceModel(cdsMain);
     DataSource1->setSortRole(LookupDataModel::ValueRole);
-    cxGrid1 = new QTableView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1 = createGrid(QStringLiteral("cxGrid1"));
     cxGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // the statement's order at first
     cxGrid1->setModel(DataSource1);
     cxGrid1->setSortingEnabled(true);
     cxGrid1->setItemDelegate(new CellColourDelegate(this, cxGrid1));
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers); // only the tick box is edited, in place
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     cxGrid1->verticalHeader()->hide();
     cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -234,37 +201,9 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget *parent)
     layout->addWidget(cxGrid1, 1);
     layout->addWidget(pnlMultiplasSelecao);
 
-    const PopupMenus menus = buildPopupMenus(this);
-    PopupMenu1 = menus.PopupMenu1;
-    Pesquisar1 = menus.Pesquisar1;
-    N1 = menus.N1;
-    OK1 = menus.OK1;
-    Cancela1 = menus.Cancela1;
-    PopupMenu2 = menus.PopupMenu2;
-    Localizar1 = menus.Localizar1;
-    auto *shortcuts = new MenuShortcuts(this);
-    shortcuts->setWindowMenu(PopupMenu1);
-    shortcuts->setControlMenu(Word_Search, PopupMenu2);
-
-    connect(this, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(pos)); });
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
-
-    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(); }); });
-    connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(); }); });
-    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(); }); });
-    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([this] { Pesquisar1Click(); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(); }); });
-    connect(Localizar1, &QAction::triggered, this, [this] { guarded([this] { Localizar1Click(); }); });
-    connect(Word_Search, &QLineEdit::textChanged, this, [this] { guarded([this] { Word_SearchChange(); }); });
+    wireCommands(cxGrid1, [this] { cxGrid1DBTableView1DblClick(); });
     connect(chkAtivos, &QCheckBox::clicked, this, [this] { guarded([this] { chkAtivosClick(); }); });
     connect(chkInativos, &QCheckBox::clicked, this, [this] { guarded([this] { chkInativosClick(); }); });
-    connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
-        [this] { guarded([this] { cxGrid1DBTableView1DblClick(); }); });
     connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_SelecionarTodosClick(); }); });
     connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { guarded([this] { b_DesmarcarTodosClick(); }); });
     connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { guarded([this] { b_InverterSelecaoClick(); }); });
@@ -283,22 +222,6 @@ int TF_PesquisaGlobal7Report::gridColumn(const QString &name)
             return c;
     }
     return -1;
-}
-
-void TF_PesquisaGlobal7Report::guarded(const std::function<void()> &handler)
-{
-    platform::widgets::guardedSlot(this, handler);
-}
-
-void TF_PesquisaGlobal7Report::endModal(int result)
-{
-    // Closing while the dialog is still being shown would happen before the
-    // modal loop starts; the loop ends it as soon as it runs.
-    if (m_showing)
-        QMetaObject::invokeMethod(
-            this, [this, result] { done(result); }, Qt::QueuedConnection);
-    else
-        done(result);
 }
 
 void TF_PesquisaGlobal7Report::done(int result)
@@ -499,34 +422,13 @@ int TF_PesquisaGlobal7Report::selField() const
     return sel;
 }
 
-void TF_PesquisaGlobal7Report::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    m_showing = true;
-    guarded([this] { FormShow(); });
-    m_showing = false;
-}
-
 void TF_PesquisaGlobal7Report::FormShow()
 {
     vAtualizandoCheck = false;
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
-    Word_Search->setFocus();
-    static_cast<lookup_detail::SearchWordEdit *>(Word_Search)->selectWholeWord();
+    focusSearchWord();
     B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal7Report::B_OKClick()
-{
-    endModal(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal7Report::B_CancelaClick()
-{
-    endModal(QDialog::Rejected);
 }
 
 void TF_PesquisaGlobal7Report::B_LocalizaClick()
@@ -563,47 +465,6 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
         throw platform::widgets::SilentAbort();
     }
     B_OKClick();
-}
-
-CaseOption TF_PesquisaGlobal7Report::caseOption() const
-{
-    if (RadioMinuscula->isChecked())
-        return CaseOption::Minusculas;
-    if (RadioIdentico->isChecked())
-        return CaseOption::Identico;
-    return CaseOption::Maiusculas;
-}
-
-void TF_PesquisaGlobal7Report::Word_SearchChange()
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
-}
-
-void TF_PesquisaGlobal7Report::Pesquisar1Click()
-{
-    B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal7Report::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal7Report::Cancela1Click()
-{
-    B_CancelaClick();
-}
-
-void TF_PesquisaGlobal7Report::Localizar1Click()
-{
-    // Several rows end the search quietly; the user goes on in the grid.
-    try {
-        B_LocalizaClick();
-    } catch (const platform::widgets::SilentAbort &) {
-        cxGrid1->setFocus();
-        throw;
-    }
-    cxGrid1->setFocus();
 }
 
 void TF_PesquisaGlobal7Report::situationClicked()

@@ -4,25 +4,18 @@
 // as texts.
 #pragma once
 
-#include "forms/lookup/LookupSql.h"
-#include "forms/lookup/LookupStatement.h"
+#include "forms/lookup/LookupDialog.h"
 #include "forms/lookup/TF_PesquisaGlobal7.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QMenu;
 class QModelIndex;
-class QRadioButton;
 class QSortFilterProxyModel;
 class QStyleOptionViewItem;
 class QTableView;
@@ -48,7 +41,7 @@ struct TParametrosPesquisa
     bool utilizaMultiplasSelecao = false;
 };
 
-class TF_PesquisaGlobal7Report : public QDialog
+class TF_PesquisaGlobal7Report : public LookupDialog
 {
     Q_OBJECT
 
@@ -68,12 +61,6 @@ public:
     // return, too many columns) go to the caller after the reset.
     std::optional<QStringList> Open();
 
-    QString Predicado(const QString &operador, const QString &valor) const { return forms::Predicado(operador, valor); }
-
-    // The statement as it runs now.
-    QString sqlText() const { return m_statement.text(); }
-    LookupDataModel *dataSet() const { return cdsMain; }
-
     // Grid columns by name: grdColunSelecionado (0), cxGrid1DBTableView1Column2
     // to ...Column10 (1 to 9), grdAtivo (10). -1 for another name.
     static int gridColumn(const QString &name);
@@ -87,15 +74,8 @@ public:
     // Colours of a data cell in the grid's row `viewRow`.
     CellColours cellColours(int viewRow) const;
 
-    // Event handlers; they may throw (the connections catch and show).
-    void B_OKClick();
-    void B_CancelaClick();
-    void B_LocalizaClick();
-    void Word_SearchChange();
-    void Pesquisar1Click();
-    void OK1Click();
-    void Cancela1Click();
-    void Localizar1Click();
+    // Event handlers of this dialog; they may throw (the connections catch and show).
+    void B_LocalizaClick() override;
     void chkAtivosClick();
     void chkInativosClick();
     void cxGrid1DBTableView1DblClick();
@@ -105,26 +85,14 @@ public:
     // Sets the colours of one cell's drawing (the grid's custom draw).
     void cxGrid1DBTableView1CustomDrawCell(const QModelIndex &index, QStyleOptionViewItem &option) const;
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormCloseQuery();
 
     // Components, named as their objectName.
-    QWidget *Panel_ToolBar = nullptr;
-    QToolButton *B_OK = nullptr;
-    QToolButton *B_Cancela = nullptr;
-    QWidget *ToolButton2 = nullptr;
-    QWidget *Panel2 = nullptr;
-    QToolButton *B_Localiza = nullptr;
     QWidget *Panel1 = nullptr;
     QWidget *Panel3 = nullptr;
     QWidget *Panel4 = nullptr;
     QWidget *Panel5 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
     QWidget *pnlAtivo = nullptr;
     QCheckBox *chkAtivos = nullptr;
     QCheckBox *chkInativos = nullptr;
@@ -133,24 +101,14 @@ public:
     QToolButton *b_SelecionarTodos = nullptr;
     QToolButton *b_DesmarcarTodos = nullptr;
     QToolButton *b_InverterSelecao = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
     std::optional<QStringList> prepareAndRun();
     void MontaConsulta();
     void LimpaParametros();
-    void guarded(const std::function<void()> &handler);
-    void endModal(int result);
     void openData();
     void applyGridLayout();
     void moveToFirstRow();
@@ -159,13 +117,9 @@ private:
     void setAllTicks(const std::function<QVariant(const QVariant &)> &tick);
     void bindGridColumn(int gridColumn, int field);
     void situationClicked();
-    CaseOption caseOption() const;
 
-    LookupDataModel *cdsMain = nullptr;
     QSortFilterProxyModel *DataSource1 = nullptr; // the view's order over cdsMain
-    LookupStatement m_statement;
     bool vAtualizandoCheck = false;
-    bool m_showing = false; // inside FormShow, before the modal loop runs
     bool m_autoWidth = true;
     bool m_columnShown[kGridColumns] = {};
 };
