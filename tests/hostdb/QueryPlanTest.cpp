@@ -1,8 +1,9 @@
-// The report's statements on every shape of demo plant the project makes
-// (one day or many, a few animals or thousands a day): SQLite must reach the
-// animals through the openings of the one line and day, by key, and never
-// build an automatic index, which costs a sort of a whole table on every run
-// and made one- and two-day databases grow faster than their lines.
+// The report, totals and anomaly statements on every shape of demo plant the
+// project makes (one day or many, a few animals or thousands a day): SQLite
+// must reach the animals through the openings of the one line and day and
+// their readings, every table of the join by key, and never build an
+// automatic index, which sorts a whole table on every run and made one- and
+// two-day databases grow faster than their lines.
 #include "ModuleConnection.h"
 #include "TestDatabase.h"
 
