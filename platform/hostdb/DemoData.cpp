@@ -726,8 +726,13 @@ namespace {
         m_insAnomaly.reset();
         m_insConformity.reset();
         transaction.commit();
-        // Statistics let the planner start from the openings of one line and day.
-        detail::exec(m_db, "ANALYZE");
+        // No ANALYZE: with statistics of a plant of one or two days SQLite
+        // judged the day's openings no better than the whole table and built
+        // an automatic index on the animals in every run (or scanned a
+        // catalogue around the readings), so the report grew faster than its
+        // lines. Without them the planner goes by the indexes alone and takes
+        // the same plan on every plant: from the openings of the line and day,
+        // everything else by key.
         return m_summary;
     }
 
