@@ -293,15 +293,17 @@ QStringList PngDevice::write(
     OutputFolder output(folder,
         QRegularExpression(QStringLiteral("^%1-\\d+\\.png$").arg(QRegularExpression::escape(baseName)),
             QRegularExpression::CaseInsensitiveOption));
-    const int total = document.pageCount();
-    const int width = qMax(3, int(QString::number(total).size()));
-
     // Pages are rendered and encoded on every core, one page a task, and
     // written here in their order. At most two pages a core are on their way
     // (a rendered page is 8 MB at 150 dpi), so memory does not grow with the
-    // document. Workers only read the document: its pages, fonts and images
-    // are not changed after production, and the font measures are read-only
-    // once made (fonts::metrics).
+    // document. Workers read only a copy of the document's tables taken here
+    // (pages are never changed once cached; fonts' and images' data are shared
+    // read-only), so a caller's progress callback may let a production go on
+    // adding to the document meanwhile; font measures are read-only once made
+    // (fonts::metrics).
+    const Document pagesInHand = document;
+    const int total = pagesInHand.pageCount();
+    const int width = qMax(3, int(QString::number(total).size()));
     struct Encoded
     {
         bool done = false;
@@ -331,7 +333,7 @@ QStringList PngDevice::write(
                 Encoded result;
                 if (!stop) {
                     try {
-                        result.png = encodePng(render(document, index, dpi));
+                        result.png = encodePng(render(pagesInHand, index, dpi));
                     } catch (...) {
                         result.error = std::current_exception();
                     }
