@@ -16,7 +16,8 @@
 
 using namespace platform::reporting;
 
-namespace {
+// Named, not anonymous: the suite is also built as one unit.
+namespace pagepaintertest {
 
 // A device that records which parts of the painter's state reach the engine
 // and with what state every primitive is drawn.
@@ -130,7 +131,6 @@ constexpr QRgb Black = 0xff000000;
 constexpr QRgb White = 0xffffffff;
 constexpr QRgb Red = 0xffff0000;
 constexpr QRgb Blue = 0xff0000ff;
-constexpr QRgb NoFill = 0;
 
 DisplayItem rect(double left, double top, double width, double height, QRgb pen, float points, QRgb fill)
 {
@@ -403,4 +403,4 @@ TEST(PngDevice, CancellingWhilePagesAreInHandLeavesNothing)
     }
 }
 
-} // namespace
+} // namespace pagepaintertest
