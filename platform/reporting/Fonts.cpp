@@ -92,7 +92,9 @@ FaceMetrics::FaceMetrics(const FontSpec &face)
     , m_font(toQFont(face))
     , m_owner(QThread::currentThread())
 {
-    const QFontMetricsF measures(m_font, &referenceDevice());
+    // Measured with a font of its own: m_font loads its engines only when its
+    // own thread first needs it (otherTextWidth), wherever this was made.
+    const QFontMetricsF measures(toQFont(face), &referenceDevice());
     m_lineHeight = measures.height() * MmPerReferencePixel;
     m_ascent = measures.ascent() * MmPerReferencePixel;
     for (int code = 0; code < 256; ++code)
