@@ -15,6 +15,7 @@
 #include <QFileDevice>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,7 +23,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -99,6 +108,103 @@ namespace {
         }
         pdfmetadata::rewriteInfo(pdf, info, created);
         return pdf;
+    }
+
+    // PNG's chunk checksum (CRC-32, ISO 3309).
+    quint32 pngCrc(const uchar *data, size_t size, quint32 crc = 0xffffffffu)
+    {
+        static const std::array<quint32, 256> table = [] {
+            std::array<quint32, 256> t {};
+            for (quint32 n = 0; n < 256; ++n) {
+                quint32 c = n;
+                for (int k = 0; k < 8; ++k)
+                    c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+                t[n] = c;
+            }
+            return t;
+        }();
+        for (size_t i = 0; i < size; ++i)
+            crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
+        return crc;
+    }
+
+    void appendBigEndian(QByteArray &out, quint32 value)
+    {
+        const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        out.append(bytes, 4);
+    }
+
+    void appendChunk(QByteArray &out, const char type[4], const uchar *data, size_t size)
+    {
+        appendBigEndian(out, quint32(size));
+        const qsizetype start = out.size();
+        out.append(type, 4);
+        out.append(reinterpret_cast<const char *>(data), qsizetype(size));
+        const auto *checked = reinterpret_cast<const uchar *>(out.constData() + start);
+        appendBigEndian(out, pngCrc(checked, size + 4) ^ 0xffffffffu);
+    }
+
+    // An opaque page as an 8-bit RGB PNG, the pixels of Qt's own writer, made
+    // faster for pages: every row is stored as its difference from the row
+    // above (PNG's "Up" filter: plain cells and margins become zeros) instead
+    // of the encoder trying five filters on every row, and deflated at the
+    // fast level, which such rows hardly need more than.
+    QByteArray encodeOpaquePng(const QImage &image)
+    {
+        const int width = image.width();
+        const int height = image.height();
+        const size_t stride = 1 + size_t(width) * 3;
+        QByteArray rows(qsizetype(stride * size_t(height)), Qt::Uninitialized);
+        std::vector<uchar> previous(stride - 1, 0), current(stride - 1);
+        auto *out = reinterpret_cast<uchar *>(rows.data());
+        for (int y = 0; y < height; ++y) {
+            const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                current[size_t(x) * 3] = uchar(qRed(in[x]));
+                current[size_t(x) * 3 + 1] = uchar(qGreen(in[x]));
+                current[size_t(x) * 3 + 2] = uchar(qBlue(in[x]));
+            }
+            *out++ = 2; // Up
+            for (size_t i = 0; i < current.size(); ++i)
+                *out++ = uchar(current[i] - previous[i]);
+            previous.swap(current);
+        }
+        // qCompress: the length (4 bytes), then a zlib stream, which is IDAT's.
+        const QByteArray deflated = qCompress(reinterpret_cast<const uchar *>(rows.constData()), rows.size(), 1);
+        rows = QByteArray();
+        if (deflated.size() <= 4)
+            return {};
+
+        QByteArray png;
+        png.reserve(deflated.size() + 128);
+        png.append("\x89PNG\r\n\x1a\n", 8);
+        const quint32 w = quint32(width), h = quint32(height);
+        const uchar header[13] = { uchar(w >> 24), uchar(w >> 16), uchar(w >> 8), uchar(w), uchar(h >> 24),
+            uchar(h >> 16), uchar(h >> 8), uchar(h), 8, 2, 0, 0, 0 }; // 8 bits, RGB, deflate, adaptive, no interlace
+        appendChunk(png, "IHDR", header, sizeof header);
+        if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+            const quint32 x = quint32(image.dotsPerMeterX()), y = quint32(image.dotsPerMeterY());
+            const uchar physical[9] = { uchar(x >> 24), uchar(x >> 16), uchar(x >> 8), uchar(x), uchar(y >> 24),
+                uchar(y >> 16), uchar(y >> 8), uchar(y), 1 }; // per metre
+            appendChunk(png, "pHYs", physical, sizeof physical);
+        }
+        appendChunk(png, "IDAT", reinterpret_cast<const uchar *>(deflated.constData()) + 4, size_t(deflated.size() - 4));
+        appendChunk(png, "IEND", nullptr, 0);
+        return png;
+    }
+
+    // A page as PNG bytes; empty when the encoder fails.
+    QByteArray encodePng(const QImage &image)
+    {
+        if (image.format() == QImage::Format_RGB32)
+            return encodeOpaquePng(image);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(image))
+            return {};
+        return png;
     }
 
 } // namespace
@@ -187,18 +293,81 @@ QStringList PngDevice::write(
     OutputFolder output(folder,
         QRegularExpression(QStringLiteral("^%1-\\d+\\.png$").arg(QRegularExpression::escape(baseName)),
             QRegularExpression::CaseInsensitiveOption));
-    const int width = qMax(3, int(QString::number(document.pageCount()).size()));
+    // Pages are rendered and encoded on every core, one page a task, and
+    // written here in their order. At most two pages a core are on their way
+    // (a rendered page is 8 MB at 150 dpi), so memory does not grow with the
+    // document. Workers read only a copy of the document's tables taken here
+    // (pages are never changed once cached; fonts' and images' data are shared
+    // read-only), so a caller's progress callback may let a production go on
+    // adding to the document meanwhile; font measures are read-only once made
+    // (fonts::metrics).
+    const Document pagesInHand = document;
+    const int total = pagesInHand.pageCount();
+    const int width = qMax(3, int(QString::number(total).size()));
+    struct Encoded
+    {
+        bool done = false;
+        QByteArray png; // empty: the encoder failed
+        std::exception_ptr error;
+    };
+    std::vector<Encoded> pages(static_cast<size_t>(total));
+    std::mutex lock;
+    std::condition_variable finished;
+    std::atomic<bool> stop { false };
+    QThreadPool pool;
+    const int threads = qMax(1, QThread::idealThreadCount());
+    pool.setMaxThreadCount(threads);
+    // Leaving early (cancelled, an error) stops the pages not yet begun and
+    // waits for the ones in hand, which read the document and `pages`.
+    const auto drain = qScopeGuard([&] {
+        stop = true;
+        pool.clear();
+        pool.waitForDone();
+    });
+    const int window = 2 * threads;
+    int submitted = 0;
+    const auto submitUpTo = [&](int end) {
+        for (; submitted < std::min(end, total); ++submitted) {
+            const int index = submitted;
+            pool.start([&, index] {
+                Encoded result;
+                if (!stop) {
+                    try {
+                        result.png = encodePng(render(pagesInHand, index, dpi));
+                    } catch (...) {
+                        result.error = std::current_exception();
+                    }
+                }
+                result.done = true;
+                const std::lock_guard<std::mutex> guard(lock);
+                pages[size_t(index)] = std::move(result);
+                finished.notify_all();
+            });
+        }
+    };
+
     QStringList written;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (progress && !progress(i, document.pageCount()))
+    for (int i = 0; i < total; ++i) {
+        submitUpTo(i + window);
+        if (progress && !progress(i, total))
             return {}; // the staged pages go with `output`
+        Encoded page;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            finished.wait(guard, [&] { return pages[size_t(i)].done; });
+            page = std::move(pages[size_t(i)]);
+        }
+        if (page.error)
+            std::rethrow_exception(page.error);
         const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, width, 10, QLatin1Char('0'));
         OutputFile file(output.stagingPath(name));
-        writeImage(render(document, i, dpi), file);
+        if (page.png.isEmpty())
+            file.fail(QStringLiteral("a imagem não pôde ser codificada"));
+        file.writeAll(page.png);
         file.commit();
         written << output.targetPath(name);
     }
-    if (progress && !progress(document.pageCount(), document.pageCount()))
+    if (progress && !progress(total, total))
         return {};
     output.commit();
     return written;
@@ -208,10 +377,8 @@ void PngDevice::writeImage(const QImage &image, OutputFile &file)
 {
     // Encoded in memory, then written: a write that fails inside the PNG
     // encoder unwinds past its buffers (they leak) and loses the reason.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    const QByteArray png = encodePng(image);
+    if (png.isEmpty())
         file.fail(QStringLiteral("a imagem não pôde ser codificada"));
     file.writeAll(png);
 }

@@ -55,9 +55,11 @@ namespace PngDevice {
     // written, and the pages of an earlier set with the same base name go, so
     // the folder never mixes two reports. Returns the files written.
     //
-    // `progress`, when given, is called before each page (pages written so
-    // far, page count) and once at the end; returning false stops the export:
-    // nothing is moved in, the folder stays as it was, and the result is empty.
+    // `progress`, when given, is called on the calling thread before each page
+    // (pages written so far, page count) and once at the end; returning false
+    // stops the export: nothing is moved in, the folder stays as it was, and
+    // the result is empty. Pages are rendered and encoded on every core; the
+    // pages written are those the document had when the call began.
     using Progress = std::function<bool(int written, int total)>;
     QStringList write(const Document &document, const QString &folder, const QString &baseName, int dpi,
         const Progress &progress = {});

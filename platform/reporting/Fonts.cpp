@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
-#include <array>
+#include <QMutex>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -28,75 +29,49 @@ namespace {
         return device;
     }
 
-    struct CachedMetrics
-    {
-        CachedMetrics(const FontSpec &face, const QFont &font)
-            : face(face)
-            , metrics(font, &referenceDevice())
-        {
-            advances.fill(-1);
-        }
-
-        FontSpec face;
-        QFontMetricsF metrics;
-        // Advances of Latin-1 characters, reference pixels; -1 = not asked yet.
-        // Text is not shaped (no kerning, no ligatures), so a Latin-1 text is as
-        // wide as the sum of its characters.
-        std::array<double, 256> advances;
-    };
-
-    using MetricsCache = std::vector<std::unique_ptr<CachedMetrics>>;
+    using MetricsCache = std::vector<std::unique_ptr<FaceMetrics>>;
 
     // A bare pointer, not a static object: the cache must be emptied while the
     // application object lives (post routine, releaseCaches()), and a library
     // that is unloaded must not leave a static destructor racing that release.
+    // Entries never move (unique_ptr) and are read-only once made, so a
+    // reference handed out stays good until the cache is emptied; the lock
+    // only guards the list, for PNG pages painted on worker threads.
     MetricsCache *g_metricsCache = nullptr;
+    QBasicMutex g_metricsLock;
 
     // Fonts must go before the application object: emptied by a post routine,
     // which the application's destructor runs first.
     void clearMetricsCache()
     {
+        const QMutexLocker lock(&g_metricsLock);
         delete g_metricsCache;
         g_metricsCache = nullptr;
-    }
-
-    // A layout uses a handful of fonts; a short list beats hashing family names
-    // for every measured text.
-    CachedMetrics &metricsFor(const FontSpec &face)
-    {
-        if (!g_metricsCache) {
-            g_metricsCache = new MetricsCache;
-            qAddPostRoutine(clearMetricsCache);
-        }
-        MetricsCache &cache = *g_metricsCache;
-        for (const auto &entry : cache) {
-            if (entry->face == face)
-                return *entry;
-        }
-        ensureSubstitutes();
-        cache.push_back(std::make_unique<CachedMetrics>(face, toQFont(face)));
-        return *cache.back();
     }
 
 } // namespace
 
 void releaseCaches()
 {
-    if (!g_metricsCache)
-        return;
+    {
+        const QMutexLocker lock(&g_metricsLock);
+        if (!g_metricsCache)
+            return;
+    }
     qRemovePostRoutine(clearMetricsCache);
     clearMetricsCache();
 }
 
 void ensureSubstitutes()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QStringList families = platform::compat::fontFamilies();
-    if (!families.contains(QStringLiteral("Arial"), Qt::CaseInsensitive))
-        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    // Once per process, whichever thread comes first.
+    static const bool done = [] {
+        const QStringList families = platform::compat::fontFamilies();
+        if (!families.contains(QStringLiteral("Arial"), Qt::CaseInsensitive))
+            QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)done;
 }
 
 QFont toQFont(const FontSpec &face, double pointSize)
@@ -112,30 +87,60 @@ QFont toQFont(const FontSpec &face, double pointSize)
     return font;
 }
 
-double textWidth(const FontSpec &face, const QString &text)
+FaceMetrics::FaceMetrics(const FontSpec &face)
+    : m_face(face)
+    , m_font(toQFont(face))
+    , m_owner(QThread::currentThread())
 {
-    CachedMetrics &cached = metricsFor(face);
-    double width = 0;
+    // Measured with a font of its own: m_font loads its engines only when its
+    // own thread first needs it (otherTextWidth), wherever this was made.
+    const QFontMetricsF measures(toQFont(face), &referenceDevice());
+    m_lineHeight = measures.height() * MmPerReferencePixel;
+    m_ascent = measures.ascent() * MmPerReferencePixel;
+    for (int code = 0; code < 256; ++code)
+        m_advances[code] = measures.horizontalAdvance(QChar(char16_t(code)));
+}
+
+FaceMetrics::~FaceMetrics() = default;
+
+double FaceMetrics::textWidth(const QString &text) const
+{
+    double width = 0; // reference pixels, summed before the one conversion
     for (const QChar c : text) {
         const char16_t code = c.unicode();
         if (code > 0xff)
-            return cached.metrics.horizontalAdvance(text) * MmPerReferencePixel;
-        double &advance = cached.advances[code];
-        if (advance < 0)
-            advance = cached.metrics.horizontalAdvance(c);
-        width += advance;
+            return otherTextWidth(text);
+        width += m_advances[code];
     }
     return width * MmPerReferencePixel;
 }
 
-double ascent(const FontSpec &face)
+double FaceMetrics::otherTextWidth(const QString &text) const
 {
-    return metricsFor(face).metrics.ascent() * MmPerReferencePixel;
+    // A font's engines belong to the thread that loaded them: another thread
+    // measures with a font of its own.
+    if (QThread::currentThread() == m_owner)
+        return QFontMetricsF(m_font, &referenceDevice()).horizontalAdvance(text) * MmPerReferencePixel;
+    return QFontMetricsF(toQFont(m_face), &referenceDevice()).horizontalAdvance(text) * MmPerReferencePixel;
 }
 
-double lineHeight(const FontSpec &face)
+const FaceMetrics &metrics(const FontSpec &face)
 {
-    return metricsFor(face).metrics.height() * MmPerReferencePixel;
+    const QMutexLocker lock(&g_metricsLock);
+    if (!g_metricsCache) {
+        g_metricsCache = new MetricsCache;
+        qAddPostRoutine(clearMetricsCache);
+    }
+    // A layout uses a handful of fonts; a short list beats hashing family
+    // names for every measured text.
+    MetricsCache &cache = *g_metricsCache;
+    for (const auto &entry : cache) {
+        if (entry->face() == face)
+            return *entry;
+    }
+    ensureSubstitutes();
+    cache.push_back(std::make_unique<FaceMetrics>(face));
+    return *cache.back();
 }
 
 } // namespace platform::reporting::fonts

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+class QThread;
+
 namespace platform::reporting {
 
 struct FontSpec
@@ -51,10 +53,50 @@ namespace fonts {
     // through a scaling transform from that reference (PagePainter).
     constexpr int ReferenceDpi = 720;
 
-    // Measures in millimetres. Need a QGuiApplication.
-    double textWidth(const FontSpec &face, const QString &text);
-    double lineHeight(const FontSpec &face); // ascent + descent, the height of one line
-    double ascent(const FontSpec &face); // top of the line to the baseline
+    // The measures of one face in millimetres, taken when the face is first
+    // asked for (every Latin-1 advance at once), so that pages can be painted
+    // on several threads reading them. Text is not shaped (no kerning, no
+    // ligatures): a Latin-1 text is as wide as the sum of its characters.
+    class FaceMetrics
+    {
+    public:
+        explicit FaceMetrics(const FontSpec &face);
+        ~FaceMetrics();
+        FaceMetrics(const FaceMetrics &) = delete;
+        FaceMetrics &operator=(const FaceMetrics &) = delete;
+
+        const FontSpec &face() const { return m_face; }
+        double textWidth(const QString &text) const;
+        double lineHeight() const { return m_lineHeight; } // ascent + descent, the height of one line
+        double ascent() const { return m_ascent; } // top of the line to the baseline
+
+    private:
+        double otherTextWidth(const QString &text) const;
+
+        FontSpec m_face;
+        QFont m_font;
+        QThread *m_owner; // the thread whose font engines m_font's measures use
+        double m_lineHeight = 0;
+        double m_ascent = 0;
+        double m_advances[256]; // Latin-1, reference pixels
+    };
+
+    // The face's measures, kept until releaseCaches() or the application's
+    // end. Any thread may ask. Needs a QGuiApplication.
+    const FaceMetrics &metrics(const FontSpec &face);
+
+    inline double textWidth(const FontSpec &face, const QString &text)
+    {
+        return metrics(face).textWidth(text);
+    }
+    inline double lineHeight(const FontSpec &face)
+    {
+        return metrics(face).lineHeight();
+    }
+    inline double ascent(const FontSpec &face)
+    {
+        return metrics(face).ascent();
+    }
 
 } // namespace fonts
 } // namespace platform::reporting

@@ -41,42 +41,83 @@ void paintPage(QPainter &painter, const Document &document, const Page &page, do
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
-    std::vector<QFont> fontCache(size_t(document.fontCount()));
-    std::vector<bool> fontReady(size_t(document.fontCount()), false);
+    // The painter's pen, brush and font are set only when an item needs other
+    // ones than it has: a PDF page then carries a graphics state per change, not
+    // per item. Tracked from the page's start, whatever the painter had before.
+    // Text is filled with its pen's colour alone (width, cap and join draw
+    // nothing), so a text keeps the rules' pen when the colour is the same.
+    enum class PenKind { Unset, None, Text, Stroke };
+    struct PenState
+    {
+        PenKind kind = PenKind::Unset;
+        QRgb color = 0;
+        float points = 0; // Stroke: width, 0 = the device's thinnest line
+        bool operator==(const PenState &) const = default;
+    } pen;
+    bool brushSet = false;
+    QRgb brush = 0; // alpha 0 = none
     int currentFont = -1;
-    QRgb currentTextColor = 0;
-    bool textPenSet = false;
+
+    const auto useStroke = [&](QRgb color, float points) {
+        const PenState wanted { PenKind::Stroke, color, points };
+        if (pen == wanted)
+            return;
+        painter.setPen(penFor(color, points));
+        pen = wanted;
+    };
+    const auto useNoPen = [&] {
+        if (pen.kind == PenKind::None)
+            return;
+        painter.setPen(Qt::NoPen);
+        pen = { PenKind::None, 0, 0 };
+    };
+    const auto useTextPen = [&](QRgb color) {
+        if ((pen.kind == PenKind::Text || pen.kind == PenKind::Stroke) && pen.color == color)
+            return;
+        painter.setPen(QColor::fromRgba(color));
+        pen = { PenKind::Text, color, 0 };
+    };
+    const auto useBrush = [&](QRgb fill) {
+        if (!qAlpha(fill))
+            fill = 0;
+        if (brushSet && brush == fill)
+            return;
+        painter.setBrush(fill ? QBrush(QColor::fromRgba(fill)) : QBrush(Qt::NoBrush));
+        brush = fill;
+        brushSet = true;
+    };
+
+    // Fonts and measures of the page, looked up once per font.
+    std::vector<QFont> fontCache(size_t(document.fontCount()));
+    std::vector<const fonts::FaceMetrics *> measures(size_t(document.fontCount()), nullptr);
 
     for (const DisplayItem &item : page.items) {
         switch (item.kind) {
         case DisplayItem::Kind::Text: {
-            const FontSpec &face = document.font(item.resource);
+            const fonts::FaceMetrics *&metrics = measures[item.resource];
+            if (!metrics) {
+                const FontSpec &face = document.font(item.resource);
+                metrics = &fonts::metrics(face);
+                fontCache[item.resource] = fonts::toQFont(face, face.pointSize * pointScale);
+            }
             if (item.resource != currentFont) {
-                if (!fontReady[item.resource]) {
-                    fontCache[item.resource] = fonts::toQFont(face, face.pointSize * pointScale);
-                    fontReady[item.resource] = true;
-                }
                 painter.setFont(fontCache[item.resource]);
                 currentFont = item.resource;
             }
-            if (!textPenSet || currentTextColor != item.color) {
-                painter.setPen(QColor::fromRgba(item.color));
-                currentTextColor = item.color;
-                textPenSet = true;
-            }
+            useTextPen(item.color);
             // Placed with the layout's own measures: one line, top-aligned,
             // cut at the box only when it does not fit (as the layout saw it).
-            const double width = fonts::textWidth(face, item.text);
+            const double width = metrics->textWidth(item.text);
             double x = item.box.left();
             if (item.align == HAlign::Right)
                 x = item.box.right() - width;
             else if (item.align == HAlign::Center)
                 x = item.box.left() + (item.box.width() - width) / 2;
-            const QPointF baseline(x * UnitsPerMm, (item.box.top() + fonts::ascent(face)) * UnitsPerMm);
+            const QPointF baseline(x * UnitsPerMm, (item.box.top() + metrics->ascent()) * UnitsPerMm);
             const bool cut
-                = item.clip && (width > item.box.width() + 1e-6 || fonts::lineHeight(face) > item.box.height() + 1e-6);
+                = item.clip && (width > item.box.width() + 1e-6 || metrics->lineHeight() > item.box.height() + 1e-6);
             if (cut) {
-                painter.save();
+                painter.save(); // restore() gives back the same pen, brush and font
                 painter.setClipRect(toUnits(item.box), Qt::IntersectClip);
                 painter.drawText(baseline, item.text);
                 painter.restore();
@@ -86,21 +127,27 @@ void paintPage(QPainter &painter, const Document &document, const Page &page, do
             break;
         }
         case DisplayItem::Kind::Rect:
-            painter.setPen(item.penWidth > 0 ? penFor(item.color, item.penWidth) : QPen(Qt::NoPen));
-            painter.setBrush(qAlpha(item.fill) ? QBrush(QColor::fromRgba(item.fill)) : QBrush(Qt::NoBrush));
+            if (item.penWidth > 0)
+                useStroke(item.color, item.penWidth);
+            else
+                useNoPen();
+            useBrush(item.fill);
             painter.drawRect(toUnits(item.box));
-            textPenSet = false;
             break;
         case DisplayItem::Kind::Line: {
-            painter.setPen(penFor(item.color, item.penWidth));
+            useStroke(item.color, item.penWidth);
             const QRectF line = toUnits(item.box);
             painter.drawLine(line.topLeft(), line.topLeft() + QPointF(line.width(), line.height()));
-            textPenSet = false;
             break;
         }
-        case DisplayItem::Kind::Image:
-            painter.drawImage(toUnits(item.box), document.image(item.resource));
+        case DisplayItem::Kind::Image: {
+            // A copy of its own (the pixels stay shared): pages may be painted
+            // on several threads at once, and Qt's images are safe to share
+            // between threads only as separate instances.
+            const QImage image = document.image(item.resource);
+            painter.drawImage(toUnits(item.box), image);
             break;
+        }
         }
     }
     painter.restore();
