@@ -79,7 +79,7 @@ namespace {
         // The longest line of a text that holds line breaks.
         qsizetype longest = 0;
         for (const QString &line : text.split(QLatin1Char('\n')))
-            longest = std::max(longest, line.size());
+            longest = std::max(longest, qsizetype(line.size()));
         return double(longest) * (bold ? kBoldWidening : 1.0);
     }
 

@@ -73,7 +73,7 @@ struct FindReport
     FunctionWorkbookProvider workbook { [] {
         Sheet sheet;
         sheet.name = QStringLiteral("Linhas");
-        sheet.captions = { QStringLiteral("N"), QStringLiteral("Lote") };
+        sheet.captions = QStringList { QStringLiteral("N"), QStringLiteral("Lote") };
         for (int n = 1; n <= RowCount; ++n)
             sheet.rows << SheetRow { SheetCell::fromNumber(n), SheetCell::fromText(lotOf(n)) };
         Workbook book;

@@ -109,7 +109,7 @@ TEST_F(MapaWorkbookTest, GridSheetHoldsTheGridRowsTypedAsPrinted)
     for (int c = 0; c < 13; ++c) {
         qsizetype longest = captions.at(c).size();
         for (const QStringList &row : rows)
-            longest = std::max(longest, row.at(c).size());
+            longest = std::max(longest, qsizetype(row.at(c).size()));
         EXPECT_GE(grid.columnWidths.value(c), double(longest)) << captions.at(c).toStdString();
     }
     ASSERT_EQ(doc->pageCount(), 1);

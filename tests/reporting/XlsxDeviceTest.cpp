@@ -73,7 +73,7 @@ Workbook sample()
 
     Sheet weighings;
     weighings.name = QStringLiteral("Pesagens");
-    weighings.captions = { QStringLiteral("Lote"), QStringLiteral("Brinco"), QStringLiteral("Peso"),
+    weighings.captions = QStringList { QStringLiteral("Lote"), QStringLiteral("Brinco"), QStringLiteral("Peso"),
         QStringLiteral("Situação") };
     weighings.rows = {
         { SheetCell::fromNumber(1), SheetCell::fromText(QStringLiteral("000123")),
@@ -181,7 +181,7 @@ TEST(XlsxDevice, CellsKeepTheirTypeFormatAndLook)
 TEST(XlsxDevice, ColumnsFitTheirLongestShownText)
 {
     Sheet sheet;
-    sheet.captions = { QStringLiteral("Peso"), QStringLiteral("Obs") };
+    sheet.captions = QStringList { QStringLiteral("Peso"), QStringLiteral("Obs") };
     sheet.rows = {
         { SheetCell::fromNumber(1234567.5, numberFormat("#,##0.000")), SheetCell::fromText(QStringLiteral("ab\ncdef")),
             SheetCell::blank(), SheetCell::fromText(QString(200, QLatin1Char('x'))) },
