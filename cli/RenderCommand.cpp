@@ -2,7 +2,7 @@
 // without a display. It fills the report window's own controls, runs its
 // Imprime command, and sends the pages the printer would get to the engine's
 // devices instead (PDF, PNG, text dump), plus the printed grid and the raw
-// statement rows as CSV.
+// statement rows as CSV and the map as a spreadsheet.
 #include "cli/Command.h"
 
 #include "data/FormatSettings.h"
@@ -15,6 +15,7 @@
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/Report.h"
+#include "platform/reporting/XlsxDevice.h"
 #include "platform/widgets/QtTranslations.h"
 #include "report/GridCsv.h"
 #include "report/MapaReport.h"
@@ -173,6 +174,10 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption csvOption(QStringLiteral("csv"),
         QStringLiteral("Grava as linhas impressas da grade em CSV (as treze legendas como cabeçalho)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption xlsxOption(QStringLiteral("xlsx"),
+        QStringLiteral("Grava o mapa como planilha Excel: a grade com números e textos tipados, e os totais e a "
+                       "legenda numa segunda aba."),
+        QStringLiteral("FILE"));
     const QCommandLineOption textOption(QStringLiteral("text"),
         QStringLiteral("Grava o texto da lista de exibição de cada página."), QStringLiteral("FILE"));
     const QCommandLineOption dataOption(QStringLiteral("data-dir"),
@@ -181,7 +186,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption clockOption(QStringLiteral("clock"),
         QStringLiteral("Fixa a data-hora de emissão (senão SOURCE_DATE_EPOCH, senão agora)."), QStringLiteral("ISO"));
     parser.addOptions({ settingsOption, lineOption, dateOption, situacaoOption, destinosOption, lotesOption,
-        camarasOption, idadesOption, pdfOption, pdfArchiveOption, pngOption, dpiOption, csvOption, textOption, dataOption, clockOption });
+        camarasOption, idadesOption, pdfOption, pdfArchiveOption, pngOption, dpiOption, csvOption, xlsxOption, textOption, dataOption, clockOption });
     parser.addHelpOption();
 
     if (!parser.parse(QStringList { QStringLiteral("phmap render") } + args)) {
@@ -224,8 +229,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         if (dpi < 10 || dpi > 1200)
             throw UsageError(QStringLiteral("--dpi recebe um número inteiro de 10 a 1200, não '%1'").arg(dpiText));
         if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(csvOption)
-            && !parser.isSet(textOption) && !parser.isSet(dataOption))
-            throw UsageError(QStringLiteral("nada a gravar: informe --pdf, --png-dir, --csv, --text ou --data-dir"));
+            && !parser.isSet(xlsxOption) && !parser.isSet(textOption) && !parser.isSet(dataOption))
+            throw UsageError(
+                QStringLiteral("nada a gravar: informe --pdf, --png-dir, --csv, --xlsx, --text ou --data-dir"));
         if (parser.isSet(pdfArchiveOption) && !parser.isSet(pdfOption))
             throw UsageError(QStringLiteral("--pdf-a precisa de --pdf ARQUIVO"));
         clock = pinnedClock(parser, clockOption);
@@ -308,6 +314,11 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     if (parser.isSet(csvOption)) {
         report::writeGridCsv(parser.value(csvOption), mapa.gridCaptions(), mapa.gridRows());
         out << "CSV da grade: " << parser.value(csvOption) << '\n';
+    }
+    if (parser.isSet(xlsxOption)) {
+        // After the production: its summary wrote the legend the second sheet shows.
+        XlsxDevice::write(mapa.workbook(), parser.value(xlsxOption));
+        out << "Planilha: " << parser.value(xlsxOption) << '\n';
     }
     if (parser.isSet(dataOption)) {
         // The three files are one result: all replaced together or none.

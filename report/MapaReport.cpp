@@ -10,6 +10,7 @@
 #include "platform/reporting/QueryPipeline.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/TableRows.h"
+#include "platform/reporting/XlsxDevice.h"
 #include "report/AnomalySplit.h"
 #include "report/ReportSql.h"
 
@@ -94,6 +95,30 @@ namespace {
             "ANOMALIAS", HAlign::Center, 6, true, "" },
     } };
 
+    // How each grid column goes into the spreadsheet: a number in the format
+    // its print shows (lot and sequence plainly, weights with three
+    // decimals), or the printed text (SISBOV and D.I.A. keep their zeros).
+    struct SheetColumn
+    {
+        bool number;
+        const char *format;
+    };
+    const std::array<SheetColumn, kGrid.size()> kSheetColumns { {
+        { true, "" }, // Lote
+        { true, "" }, // Seq.
+        { false, "" }, // Banda
+        { false, "" }, // Habilitação
+        { false, "" }, // SISBOV
+        { false, "" }, // D.I.A.
+        { false, "" }, // Idade
+        { false, "" }, // Sexo
+        { true, "#,##0.000" }, // Peso Banda
+        { true, "#,##0.000" }, // Peso Total
+        { false, "" }, // Acabamento
+        { false, "" }, // Conforme Para
+        { false, "" }, // Motivo Desclassificação
+    } };
+
     constexpr double kCellTextTop = 0.53;
     constexpr double kConformeParaTextTop = 0.59;
     constexpr double kCellTextHeight = 3.05;
@@ -120,6 +145,38 @@ namespace {
         while (end > begin && text.at(end - 1).unicode() <= 32)
             --end;
         return text.mid(begin, end - begin);
+    }
+
+    // A line with anomaly codes is printed with a red "Conforme Para".
+    bool markedLine(const QVariant &anomalias)
+    {
+        return !trimControl(anomalias.isValid() && !anomalias.isNull() ? anomalias.toString() : QString()).isEmpty();
+    }
+
+    bool isNumber(const QVariant &value)
+    {
+        switch (value.userType()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return !value.isNull();
+        default:
+            return false;
+        }
+    }
+
+    // A value of the summary's blocks, printed without a format: numbers as
+    // numbers, the rest as its text, null as an empty cell.
+    SheetCell summaryCell(const QVariant &value, const DisplayLocale &locale)
+    {
+        if (!value.isValid() || value.isNull())
+            return SheetCell::blank();
+        if (isNumber(value))
+            return SheetCell::fromNumber(value.toDouble());
+        return SheetCell::fromText(displayText(value, QString(), locale));
     }
 
     // The main query's pipeline, whose fields are typed as the layout reads them:
@@ -205,6 +262,8 @@ struct MapaReport::Private
     Report ppRelatorio;
     // The printed grid rows, offered to the preview's CSV export.
     std::unique_ptr<platform::reporting::FunctionRowsProvider> csvRows;
+    // The grid and the summary, offered to the spreadsheet export.
+    std::unique_ptr<platform::reporting::FunctionWorkbookProvider> sheets;
 
     Image *ppImage1 = nullptr;
     Label *ppLblProcedencia = nullptr;
@@ -576,8 +635,7 @@ void MapaReport::Private::ppDetailBand1BeforePrint()
 {
     // Both colours are set on every line, so a marked line never leaves its
     // red to the next.
-    const QVariant anomalias = ppBDEPipeline1.value(QStringLiteral("ANOMALIAS"));
-    const bool marked = !trimControl(anomalias.isValid() ? anomalias.toString() : QString()).isEmpty();
+    const bool marked = markedLine(ppBDEPipeline1.value(QStringLiteral("ANOMALIAS")));
     ppShape18->setFillColor(marked ? kMarkRed : QColor(Qt::white));
     ppDBText24->setTextColor(marked ? QColor(Qt::white) : QColor(Qt::black));
 }
@@ -663,6 +721,8 @@ MapaReport::MapaReport(const MapaState &state)
     d->csvRows = std::make_unique<platform::reporting::FunctionRowsProvider>(
         [this] { return gridCaptions(); }, [this] { return gridRows(); });
     d->ppRelatorio.setRowsProvider(d->csvRows.get());
+    d->sheets = std::make_unique<platform::reporting::FunctionWorkbookProvider>([this] { return workbook(); });
+    d->ppRelatorio.setWorkbookProvider(d->sheets.get());
 }
 
 MapaReport::~MapaReport() = default;
@@ -730,6 +790,97 @@ QList<QStringList> MapaReport::gridRows() const
         rows << values;
     }
     return rows;
+}
+
+Workbook MapaReport::workbook() const
+{
+    const DisplayLocale &locale = d->ppRelatorio.displayLocale();
+    Workbook book;
+    book.title = d->ppRelatorio.documentInfo().title;
+    book.author = d->ppRelatorio.documentInfo().author;
+    if (d->ppRelatorio.hasClock())
+        book.created = d->ppRelatorio.now();
+
+    Sheet grid;
+    grid.name = QStringLiteral("Meias Carcaças");
+    grid.captions = gridCaptions();
+    platform::db::Query &q = d->qRelatorio;
+    if (q.isOpen()) {
+        std::array<int, kGrid.size()> fields {};
+        for (size_t i = 0; i < kGrid.size(); ++i)
+            fields[i] = q.fieldByName(QLatin1String(kGrid[i].field)).index();
+        const int anomalias = q.fieldByName(QStringLiteral("ANOMALIAS")).index();
+        CellStyle marked;
+        marked.fill = kMarkRed;
+        marked.textColor = Qt::white;
+        grid.rows.reserve(q.recordCount());
+        // Raw cells, as gridRows reads them: the report's cursor stays put.
+        for (int row = 0; row < q.recordCount(); ++row) {
+            SheetRow cells;
+            cells.reserve(int(kGrid.size()));
+            for (size_t i = 0; i < kGrid.size(); ++i) {
+                const QVariant &value = q.cell(row, fields[i]);
+                const SheetColumn &column = kSheetColumns[i];
+                CellStyle style;
+                style.numberFormat = QLatin1String(column.format);
+                if (int(i) == kConformeParaColumn && markedLine(q.cell(row, anomalias)))
+                    style = marked;
+                if (!value.isValid() || value.isNull())
+                    cells << SheetCell::blank(style);
+                else if (column.number && isNumber(value))
+                    cells << SheetCell::fromNumber(value.toDouble(), style);
+                else
+                    cells << SheetCell::fromText(
+                        displayText(value, QLatin1String(kGrid[i].displayFormat), locale), style);
+            }
+            grid.rows << cells;
+        }
+    }
+    book.sheets << grid;
+
+    // The summary's two blocks, one under the other with a blank row between,
+    // in their printed words; the legend only when it was printed.
+    CellStyle bold;
+    bold.bold = true;
+    Sheet summary;
+    summary.name = QStringLiteral("Totais");
+    const auto text = [](const char *caption, const CellStyle &style = {}) {
+        return SheetCell::fromText(QString::fromUtf8(caption), style);
+    };
+    summary.rows << SheetRow { text("Total de Meias Carcaças", bold) };
+    summary.rows << SheetRow { text("Status"), text("Quantidade") };
+    double total = 0;
+    platform::db::Query &totals = d->qTotal;
+    if (totals.isOpen()) {
+        const int status = totals.fieldByName(QStringLiteral("STATUS")).index();
+        const int quantidade = totals.fieldByName(QStringLiteral("QUANTIDADE")).index();
+        for (int row = 0; row < totals.recordCount(); ++row) {
+            const QVariant &count = totals.cell(row, quantidade);
+            total += count.toDouble();
+            summary.rows << SheetRow { summaryCell(totals.cell(row, status), locale), summaryCell(count, locale) };
+        }
+    }
+    summary.rows << SheetRow { SheetCell::blank(), SheetCell::fromNumber(total) };
+
+    platform::db::Query &legend = d->qLegenda;
+    if (legend.isOpen() && legend.recordCount() > 0) {
+        summary.rows << SheetRow {};
+        summary.rows << SheetRow { text("Motivo Desclassificações", bold) };
+        summary.rows << SheetRow { text("Código"), text("Descrição"), text("Quantidade") };
+        const int codigo = legend.fieldByName(QStringLiteral("CODIGO")).index();
+        const int descricao = legend.fieldByName(QStringLiteral("DESCRICAO")).index();
+        const int qtde = legend.fieldByName(QStringLiteral("QTDE")).index();
+        double occurrences = 0;
+        for (int row = 0; row < legend.recordCount(); ++row) {
+            const QVariant &count = legend.cell(row, qtde);
+            occurrences += count.toDouble();
+            summary.rows << SheetRow { summaryCell(legend.cell(row, codigo), locale),
+                summaryCell(legend.cell(row, descricao), locale), summaryCell(count, locale) };
+        }
+        summary.rows << SheetRow { text("Total", bold), SheetCell::blank(), SheetCell::fromNumber(occurrences) };
+    }
+    book.sheets << summary;
+    return book;
 }
 
 } // namespace report

@@ -19,6 +19,7 @@ class Query;
 namespace platform::reporting {
 class Report;
 class DataPipeline;
+struct Workbook;
 }
 
 namespace report {
@@ -54,6 +55,12 @@ public:
     // captions, then one row per detail line with the values as printed.
     QStringList gridCaptions() const;
     QList<QStringList> gridRows() const;
+
+    // The map as a spreadsheet, after a production: the grid (numbers as
+    // numbers in their printed format, texts as texts, the lines printed with
+    // a red "Conforme Para" marked the same way) and a second sheet with the
+    // summary's totals and, when printed, the anomaly legend.
+    platform::reporting::Workbook workbook() const;
 
 private:
     struct Private;

@@ -10,6 +10,7 @@
 #include "platform/reporting/ReportError.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/reporting/TableRows.h"
+#include "platform/reporting/XlsxDevice.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/TNumEdit.h"
 #include "platform/widgets/WindowFont.h"
@@ -48,6 +49,23 @@ QPointer<TCF_Preview7> CF_Preview7;
 namespace {
 
     const QColor Navy(0, 0, 128);
+
+    QString exportSuffix(TCF_Preview7::ExportRequest::Kind kind)
+    {
+        using Kind = TCF_Preview7::ExportRequest::Kind;
+        switch (kind) {
+        case Kind::Pdf:
+        case Kind::PdfA:
+            return QStringLiteral("pdf");
+        case Kind::Png:
+            return QStringLiteral("png");
+        case Kind::Csv:
+            return QStringLiteral("csv");
+        case Kind::Xlsx:
+            break;
+        }
+        return QStringLiteral("xlsx");
+    }
 
     // The toolbar strip: white, with a border along its bottom edge.
     class ToolStrip : public QFrame
@@ -632,14 +650,19 @@ void TCF_Preview7::buildFindAndExport()
     ExportaPng1->setObjectName(QStringLiteral("ExportaPng1"));
     ExportaCsv1 = M_Exporta->addAction(QStringLiteral("CSV…"));
     ExportaCsv1->setObjectName(QStringLiteral("ExportaCsv1"));
+    ExportaXlsx1 = M_Exporta->addAction(QStringLiteral("Planilha Excel (.xlsx)…"));
+    ExportaXlsx1->setObjectName(QStringLiteral("ExportaXlsx1"));
+    ExportaXlsx1->setToolTip(QStringLiteral("Números como números, para programas de planilha em qualquer idioma"));
     connect(M_Exporta, &QMenu::aboutToShow, this, [this] {
         const platform::reporting::Report *report = ppViewer1->report();
         ExportaCsv1->setEnabled(report && report->rowsProvider());
+        ExportaXlsx1->setEnabled(report && report->workbookProvider());
     });
     connect(ExportaPdf1, &QAction::triggered, this, &TCF_Preview7::ExportaPdf1Click);
     connect(ExportaPdfA1, &QAction::triggered, this, &TCF_Preview7::ExportaPdfA1Click);
     connect(ExportaPng1, &QAction::triggered, this, &TCF_Preview7::ExportaPng1Click);
     connect(ExportaCsv1, &QAction::triggered, this, &TCF_Preview7::ExportaCsv1Click);
+    connect(ExportaXlsx1, &QAction::triggered, this, &TCF_Preview7::ExportaXlsx1Click);
     B_Exporta->setMenu(M_Exporta);
     B_Exporta->setPopupMode(QToolButton::InstantPopup);
 
@@ -813,14 +836,13 @@ QString TCF_Preview7::defaultExportPath(const platform::reporting::Report &repor
     }
     if (name.isEmpty())
         name = QStringLiteral("Relatorio");
-    const bool pdf = kind == ExportRequest::Kind::Pdf || kind == ExportRequest::Kind::PdfA;
-    const char *suffix = pdf ? "pdf" : kind == ExportRequest::Kind::Png ? "png" : "csv";
+    const QString suffix = exportSuffix(kind);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
     return QDir(folder).filePath(
         QStringLiteral("%1 %2.%3")
-            .arg(name, report.now().date().toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(suffix)));
+            .arg(name, report.now().date().toString(QStringLiteral("yyyy-MM-dd")), suffix));
 }
 
 namespace {
@@ -838,6 +860,7 @@ namespace {
         const QString filter = request.kind == Kind::Pdf ? QStringLiteral("PDF (*.pdf)")
             : request.kind == Kind::PdfA                 ? QStringLiteral("PDF/A (*.pdf)")
             : request.kind == Kind::Png                  ? QStringLiteral("Imagens PNG (*.png)")
+            : request.kind == Kind::Xlsx                 ? QStringLiteral("Planilha Excel (*.xlsx)")
                                                          : QStringLiteral("CSV (*.csv)");
         const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar"), request.path, filter);
         if (path.isEmpty())
@@ -864,13 +887,18 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
         throw ReportError(QStringLiteral("Nenhum relatório para exportar"));
     if (kind == ExportRequest::Kind::Csv && !report->rowsProvider())
         throw ReportError(QStringLiteral("Este relatório não fornece linhas para CSV"));
+    if (kind == ExportRequest::Kind::Xlsx && !report->workbookProvider())
+        throw ReportError(QStringLiteral("Este relatório não fornece uma planilha"));
+    // The pages are complete before a page export and before the spreadsheet,
+    // whose summary a whole production fills.
     if (kind != ExportRequest::Kind::Csv) {
         if (!Executed && !ppViewer1->document())
             NumEdit1Enter();
         ppViewer1->produceRemaining();
     }
     const std::shared_ptr<const platform::reporting::Document> document = ppViewer1->document();
-    if (kind != ExportRequest::Kind::Csv && (!document || document->pageCount() == 0))
+    const bool pages = kind != ExportRequest::Kind::Csv && kind != ExportRequest::Kind::Xlsx;
+    if (pages && (!document || document->pageCount() == 0))
         throw ReportError(QStringLiteral("Nenhuma página para exportar"));
 
     ExportRequest request;
@@ -882,9 +910,7 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
     if (!chosen || request.path.isEmpty())
         return;
     QFileInfo target(request.path);
-    const QString suffix = kind == ExportRequest::Kind::Pdf || kind == ExportRequest::Kind::PdfA ? QStringLiteral("pdf")
-        : kind == ExportRequest::Kind::Png                  ? QStringLiteral("png")
-                                                            : QStringLiteral("csv");
+    const QString suffix = exportSuffix(kind);
     if (target.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         target.setFile(request.path + QLatin1Char('.') + suffix);
     // The next export of the session starts where the user put this one,
@@ -930,6 +956,10 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
         platform::reporting::CsvDevice::write(*report->rowsProvider(), target.filePath());
         L_Status->setText(QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(target.filePath())));
         break;
+    case ExportRequest::Kind::Xlsx:
+        platform::reporting::XlsxDevice::write(report->workbookProvider()->workbook(), target.filePath());
+        L_Status->setText(QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(target.filePath())));
+        break;
     }
 }
 
@@ -951,6 +981,11 @@ void TCF_Preview7::ExportaPng1Click()
 void TCF_Preview7::ExportaCsv1Click()
 {
     guardedSlot(this, [this] { exportPages(ExportRequest::Kind::Csv); });
+}
+
+void TCF_Preview7::ExportaXlsx1Click()
+{
+    guardedSlot(this, [this] { exportPages(ExportRequest::Kind::Xlsx); });
 }
 
 void runPreview(platform::reporting::Report &report)

@@ -5,7 +5,7 @@
 //
 // Beyond those, a "Localizar" button (Ctrl+F) opens a search box that finds a
 // text in every produced page, and an "Exportar" button writes the pages to
-// PDF or PNG files, or the report's rows to CSV.
+// PDF or PNG files, or the report's rows to CSV or a spreadsheet (.xlsx).
 //
 // The report is produced the first time the page-number box takes the focus
 // after the window is shown; as it is the first control that can take the
@@ -48,7 +48,7 @@ public:
     // `dpi` for images), starting from the suggested name.
     struct ExportRequest
     {
-        enum class Kind { Pdf, PdfA, Png, Csv }; // PdfA: PDF/A-1b, for archives
+        enum class Kind { Pdf, PdfA, Png, Csv, Xlsx }; // PdfA: PDF/A-1b, for archives
         Kind kind = Kind::Pdf;
         QString path;
         int dpi = 150;
@@ -104,6 +104,7 @@ public:
     QAction *ExportaPdfA1 = nullptr; // "PDF/A (arquivo)"
     QAction *ExportaPng1 = nullptr;
     QAction *ExportaCsv1 = nullptr; // only for reports that provide rows
+    QAction *ExportaXlsx1 = nullptr; // only for reports that provide a workbook
 
     // Replaces the file dialogs of the exports (automated runs, tests).
     void setExportDialogRunner(ExportDialogRunner runner) { m_exportDialog = std::move(runner); }
@@ -145,6 +146,7 @@ public:
     void ExportaPdfA1Click();
     void ExportaPng1Click();
     void ExportaCsv1Click();
+    void ExportaXlsx1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

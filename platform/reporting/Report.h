@@ -75,6 +75,7 @@ class DataPipeline;
 class Document;
 class Report;
 class TableRowsProvider;
+class WorkbookProvider;
 
 using Handler = std::function<void()>;
 
@@ -250,6 +251,11 @@ public:
     void setRowsProvider(const TableRowsProvider *provider) { m_rowsProvider = provider; }
     const TableRowsProvider *rowsProvider() const { return m_rowsProvider; }
 
+    // The report as a spreadsheet (XlsxDevice), read after a whole production;
+    // not owned, may be null.
+    void setWorkbookProvider(const WorkbookProvider *provider) { m_workbookProvider = provider; }
+    const WorkbookProvider *workbookProvider() const { return m_workbookProvider; }
+
     // One whole production, no device.
     std::shared_ptr<Document> produce();
 
@@ -270,6 +276,7 @@ private:
     int m_currentPage = 1;
     PrintDialogRunner m_dialogRunner;
     const TableRowsProvider *m_rowsProvider = nullptr;
+    const WorkbookProvider *m_workbookProvider = nullptr;
 };
 
 } // namespace platform::reporting

@@ -1,5 +1,6 @@
 // Finding a text across the produced pages of the preview and exporting the
-// pages (PDF, PNG) and the report's rows (CSV), with real key and mouse events.
+// pages (PDF, PNG) and the report's rows (CSV, spreadsheet), with real key and
+// mouse events.
 #include "PreviewTestSupport.h"
 
 #include "forms/preview/TCF_Preview7.h"
@@ -7,7 +8,10 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/reporting/TableRows.h"
+#include "platform/reporting/XlsxDevice.h"
 #include "platform/widgets/TNumEdit.h"
+
+#include "XlsxReader.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,16 @@ struct FindReport
                 out.append({ QString::number(n), lotOf(n) });
             return out;
         } };
+    FunctionWorkbookProvider workbook { [] {
+        Sheet sheet;
+        sheet.name = QStringLiteral("Linhas");
+        sheet.captions = QStringList { QStringLiteral("N"), QStringLiteral("Lote") };
+        for (int n = 1; n <= RowCount; ++n)
+            sheet.rows << SheetRow { SheetCell::fromNumber(n), SheetCell::fromText(lotOf(n)) };
+        Workbook book;
+        book.sheets = { sheet };
+        return book;
+    } };
 
     FindReport()
     {
@@ -84,6 +98,7 @@ struct FindReport
         report.pageFooter().setHeight(9.53);
         report.pageFooter().addSystemVariable(SystemVariable::Type::PageText, { 268.55, 5.91, 11.11, 3.18 });
         report.setRowsProvider(&provider);
+        report.setWorkbookProvider(&workbook);
         report.setDeviceType(DeviceType::Screen);
     }
 };
@@ -493,6 +508,68 @@ TEST_F(FindExportTest, CancelledDialogWritesNothing)
     preview->setExportDialogRunner([](TCF_Preview7::ExportRequest &, QWidget *) { return false; });
     clickExport(preview->ExportaPdf1);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// The spreadsheet export follows the CSV's habits: right after it in the menu,
+// the report's own name in the last export's folder, the suffix added, the
+// status line; only for reports that offer a workbook; a file that cannot be
+// written is an error that names it.
+TEST_F(FindExportTest, SpreadsheetExportWritesTheReportsWorkbook)
+{
+    const QList<QAction *> actions = preview->M_Exporta->actions();
+    ASSERT_EQ(actions.indexOf(preview->ExportaXlsx1), actions.indexOf(preview->ExportaCsv1) + 1);
+    EXPECT_EQ(preview->ExportaXlsx1->text(), QStringLiteral("Planilha Excel (.xlsx)…"));
+
+    answerDialogs(QStringLiteral("planilha"));
+    clickExport(preview->ExportaXlsx1);
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Mapa de pH 2026-12-16.xlsx"))) << suggested.toStdString();
+    const QString path = folder.filePath(QStringLiteral("planilha.xlsx"));
+    ASSERT_TRUE(QFile::exists(path)) << status().toStdString();
+    EXPECT_EQ(status(), QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(path)));
+    const xlsxtest::Workbook book = xlsxtest::Workbook::load(path);
+    ASSERT_EQ(book.sheets.size(), 1);
+    const xlsxtest::Worksheet &sheet = book.sheets.front();
+    EXPECT_EQ(sheet.rowCount(), 1 + RowCount);
+    EXPECT_EQ(sheet.rowValues(0), (QStringList { QStringLiteral("N"), QStringLiteral("Lote") }));
+    EXPECT_EQ(sheet.rowValues(260), (QStringList { QStringLiteral("260"), QStringLiteral("L\"1\", fim") }));
+    EXPECT_TRUE(sheet.cell(185, 0)->isNumber());
+    EXPECT_EQ(sheet.cell(185, 1)->value, QStringLiteral("Ação Única"));
+    EXPECT_EQ(page(), 1); // the display stays
+
+    // The next one starts in that folder.
+    answerDialogs(QStringLiteral("segunda.xlsx"));
+    clickExport(preview->ExportaXlsx1);
+    EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("segunda.xlsx"))));
+
+    {
+        MessageBoxCatcher boxes;
+        const QString missing = folder.filePath(QStringLiteral("nao/existe/mapa.xlsx"));
+        answerDialogs(QStringLiteral("nao/existe/mapa.xlsx"));
+        clickExport(preview->ExportaXlsx1);
+        ASSERT_TRUE(waitFor([&] { return !boxes.texts().isEmpty(); }));
+        EXPECT_TRUE(boxes.texts().front().contains(QDir::toNativeSeparators(missing))) << boxes.texts().front().toStdString();
+        EXPECT_TRUE(boxes.texts().front().contains(QStringLiteral("não existe"))) << boxes.texts().front().toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("planilha.xlsx"), QStringLiteral("segunda.xlsx") }));
+
+    // A report without a workbook: the item is there, disabled.
+    data.report.setWorkbookProvider(nullptr);
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shown && preview->M_Exporta->isVisible()) {
+            shown = true;
+            EXPECT_FALSE(preview->ExportaXlsx1->isEnabled());
+            EXPECT_TRUE(preview->ExportaCsv1->isEnabled());
+            preview->M_Exporta->close();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown && !preview->M_Exporta->isVisible(); }));
 }
 
 } // namespace

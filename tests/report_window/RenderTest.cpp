@@ -1,8 +1,12 @@
 // `phmap render` end to end, as a separate process without a display: the
-// PDF's text, the printed grid and raw rows as CSV, identical dumps and PNG
+// PDF's text, the printed grid and raw rows as CSV, the spreadsheet read back
+// against the CSV of the same run, identical dumps and PNG
 // pages of two renders with a pinned clock, an empty day, and the failures
 // that must not pass for success.
 #include "WindowFixture.h"
+
+#include "XlsxReader.h"
+#include "platform/reporting/DisplayFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +59,40 @@ namespace {
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }
+        // Records of an RFC 4180 file: quoted fields may hold commas and quotes.
+        static QList<QStringList> csvRecords(const QString &path)
+        {
+            QList<QStringList> records;
+            const QString text = QString::fromUtf8(read(path));
+            QStringList record;
+            QString field;
+            bool quoted = false;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                if (quoted) {
+                    if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                        field += text.at(++i);
+                    else if (c == QLatin1Char('"'))
+                        quoted = false;
+                    else
+                        field += c;
+                } else if (c == QLatin1Char('"')) {
+                    quoted = true;
+                } else if (c == QLatin1Char(',')) {
+                    record << field;
+                    field.clear();
+                } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+                    record << field;
+                    records << record;
+                    record.clear();
+                    field.clear();
+                    ++i;
+                } else {
+                    field += c;
+                }
+            }
+            return records;
+        }
         static QStringList lines(const QString &path)
         {
             QString text = QString::fromUtf8(read(path));
@@ -95,6 +133,134 @@ namespace {
         EXPECT_EQ(legenda.at(0), QStringLiteral("CODIGO,DESCRICAO,QTDE"));
         EXPECT_EQ(legenda.at(1), QStringLiteral("3,Contusão grau 3,2"));
         EXPECT_EQ(legenda.at(2), QStringLiteral("5,Hematoma,2"));
+    }
+
+    // The spreadsheet of a run holds what the CSV files of the same run hold,
+    // typed: the grid's numbers as numbers in their printed format, its texts
+    // (ear tags with leading zeros) as texts, the lines with anomalies marked;
+    // the statuses with their counts and the legend on the second sheet.
+    TEST_F(Render, SpreadsheetHoldsTheRunsGridTypedAndItsSummary)
+    {
+        const Result r = render(base()
+            + QStringList { "--xlsx", file("mapa.xlsx"), "--csv", file("grid.csv"), "--data-dir", file("data"),
+                "--clock", "2024-03-06T08:15:00" });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Planilha: ") + file("mapa.xlsx"))) << r.out.toStdString();
+
+        const xlsxtest::Workbook book = xlsxtest::Workbook::load(file("mapa.xlsx"));
+        EXPECT_EQ(book.malformedParts(), QStringList());
+        EXPECT_EQ(book.properties.value(QStringLiteral("dc:creator")), kUser);
+        EXPECT_TRUE(book.properties.value(QStringLiteral("dc:title")).contains(QStringLiteral("Abate Bovinos")));
+        ASSERT_EQ(book.sheets.size(), 2);
+
+        const platform::reporting::DisplayLocale brazil = platform::reporting::DisplayLocale::brazilian();
+        const QList<QStringList> grid = csvRecords(file("grid.csv"));
+        const xlsxtest::Worksheet &sheet = book.sheets.at(0);
+        ASSERT_EQ(grid.size(), 1 + 8);
+        ASSERT_EQ(sheet.rowCount(), grid.size());
+        EXPECT_EQ(sheet.rowValues(0), grid.first());
+        EXPECT_EQ(sheet.frozenRows, 1);
+        EXPECT_EQ(sheet.autoFilter, QStringLiteral("A1:M9"));
+        const QList<int> numbers { 0, 1, 8, 9 }; // lot, sequence, the two weights
+        int zeros = 0;
+        int marked = 0;
+        for (int row = 1; row < grid.size(); ++row) {
+            ASSERT_EQ(grid.at(row).size(), 13);
+            for (int c = 0; c < 13; ++c) {
+                const QString printed = grid.at(row).at(c);
+                const xlsxtest::Cell *cell = sheet.cell(row, c);
+                const std::string where = "row " + std::to_string(row) + ", " + grid.first().at(c).toStdString();
+                if (printed.isEmpty()) {
+                    EXPECT_TRUE(!cell || cell->value.isEmpty()) << where;
+                    continue;
+                }
+                ASSERT_NE(cell, nullptr) << where;
+                if (numbers.contains(c)) {
+                    ASSERT_TRUE(cell->isNumber()) << where << ": " << cell->type.toStdString();
+                    const bool weight = c >= 8;
+                    EXPECT_EQ(cell->style.numberFormat, weight ? QStringLiteral("#,##0.000") : QStringLiteral("General"));
+                    EXPECT_EQ(weight ? platform::reporting::formatFloat(cell->style.numberFormat, cell->number(), brazil)
+                                     : platform::reporting::formatPlain(cell->number(), brazil),
+                        printed)
+                        << where;
+                } else {
+                    EXPECT_TRUE(cell->isText()) << where << ": " << cell->type.toStdString();
+                    EXPECT_EQ(cell->value, printed) << where;
+                    zeros += (c == 4 && printed.startsWith(QLatin1Char('0'))) ? 1 : 0;
+                }
+            }
+            // Marked exactly where the line has anomaly codes, as printed.
+            const bool anomalies = !grid.at(row).at(12).trimmed().isEmpty();
+            // (An empty "Conforme Para" without a mark is left out of the file.)
+            const xlsxtest::Cell *status = sheet.cell(row, 11);
+            EXPECT_EQ(status ? status->style.fill : QString(), anomalies ? QStringLiteral("FFFF0000") : QString())
+                << "row " << row;
+            marked += anomalies ? 1 : 0;
+        }
+        EXPECT_GT(zeros, 0) << "an ear tag with leading zeros stands in for SISBOV on some line";
+        EXPECT_GT(marked, 0);
+        EXPECT_LT(marked, grid.size() - 1);
+
+        // The second sheet: the statuses and the legend, as their statements gave them.
+        QList<QStringList> expected { { "Total de Meias Carcaças" }, { "Status", "Quantidade" } };
+        int total = 0;
+        const QList<QStringList> totals = csvRecords(file("data/total.csv"));
+        const int status = int(totals.first().indexOf(QStringLiteral("STATUS")));
+        const int quantidade = int(totals.first().indexOf(QStringLiteral("QUANTIDADE")));
+        for (const QStringList &row : totals.mid(1)) {
+            expected << QStringList { row.at(status), row.at(quantidade) };
+            total += row.at(quantidade).toInt();
+        }
+        expected << QStringList { QString(), QString::number(total) } << QStringList {}
+                 << QStringList { "Motivo Desclassificações" } << QStringList { "Código", "Descrição", "Quantidade" };
+        int occurrences = 0;
+        for (const QStringList &row : csvRecords(file("data/legenda.csv")).mid(1)) {
+            expected << row;
+            occurrences += row.at(2).toInt();
+        }
+        expected << QStringList { "Total", QString(), QString::number(occurrences) };
+        const xlsxtest::Worksheet &summary = book.sheets.at(1);
+        QList<QStringList> rows;
+        for (int row = 0; row < summary.rowCount(); ++row)
+            rows << summary.rowValues(row);
+        EXPECT_EQ(rows, expected);
+        EXPECT_TRUE(summary.cell(2, 1)->isNumber()) << "counts are numbers";
+    }
+
+    // A spreadsheet that cannot be written fails the command and keeps the
+    // previous file; a FIFO gets the whole workbook in order.
+    TEST_F(Render, SpreadsheetTargetsThatCannotBeWrittenFail)
+    {
+        const Result full = render(base() + QStringList { "--xlsx", "/dev/full" });
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_TRUE(full.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"/dev/full\"")))
+            << full.err.toStdString();
+        EXPECT_FALSE(full.out.contains(QStringLiteral("Planilha:"))) << "no success is claimed";
+
+        QFile old(file("kept.xlsx"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the good one");
+        old.close();
+        const Result noFolder = render(base() + QStringList { "--xlsx", file("no/such/folder/kept.xlsx") });
+        EXPECT_EQ(noFolder.exitCode, 1);
+        EXPECT_TRUE(noFolder.err.contains(QStringLiteral("não existe"))) << noFolder.err.toStdString();
+        EXPECT_EQ(read(file("kept.xlsx")), QByteArray("the good one"));
+
+        const QString fifo = file("mapa.fifo");
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray piped;
+        std::thread reader([&] {
+            QFile f(fifo);
+            if (f.open(QIODevice::ReadOnly))
+                piped = f.readAll();
+        });
+        const Result throughFifo = render(base() + QStringList { "--xlsx", fifo });
+        reader.join();
+        EXPECT_EQ(throughFifo.exitCode, 0) << throughFifo.err.toStdString();
+        const xlsxtest::Workbook book(piped);
+        ASSERT_EQ(book.sheets.size(), 2);
+        EXPECT_EQ(book.sheets.front().rowCount(), 1 + 8);
+        EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still a FIFO";
     }
 
     TEST_F(Render, FiltersNarrowTheRows)
