@@ -13,6 +13,7 @@
 
 #include "XlsxReader.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -152,6 +153,25 @@ protected:
         poll.start();
         QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return clicked && !preview->M_Exporta->isVisible(); }));
+    }
+
+    // Opens the export button's menu with the mouse, runs `check` while it
+    // shows, then closes it.
+    void inspectExportMenu(const std::function<void()> &check)
+    {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!shown && preview->M_Exporta->isVisible()) {
+                shown = true;
+                check();
+                preview->M_Exporta->close();
+            }
+        });
+        poll.start();
+        QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shown && !preview->M_Exporta->isVisible(); }));
     }
 
     // Answers the export dialogs with `name` in the temporary folder.
@@ -486,20 +506,10 @@ TEST_F(FindExportTest, CsvIsOfferedOnlyForReportsWithRows)
 {
     data.report.setRowsProvider(nullptr);
     answerDialogs(QStringLiteral("nada.csv"));
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shown && preview->M_Exporta->isVisible()) {
-            shown = true;
-            EXPECT_FALSE(preview->ExportaCsv1->isEnabled());
-            EXPECT_TRUE(preview->ExportaPdf1->isEnabled());
-            preview->M_Exporta->close();
-        }
+    inspectExportMenu([&] {
+        EXPECT_FALSE(preview->ExportaCsv1->isEnabled());
+        EXPECT_TRUE(preview->ExportaPdf1->isEnabled());
     });
-    poll.start();
-    QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return shown && !preview->M_Exporta->isVisible(); }));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("nada.csv"))));
 }
 
@@ -556,20 +566,10 @@ TEST_F(FindExportTest, SpreadsheetExportWritesTheReportsWorkbook)
 
     // A report without a workbook: the item is there, disabled.
     data.report.setWorkbookProvider(nullptr);
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shown && preview->M_Exporta->isVisible()) {
-            shown = true;
-            EXPECT_FALSE(preview->ExportaXlsx1->isEnabled());
-            EXPECT_TRUE(preview->ExportaCsv1->isEnabled());
-            preview->M_Exporta->close();
-        }
+    inspectExportMenu([&] {
+        EXPECT_FALSE(preview->ExportaXlsx1->isEnabled());
+        EXPECT_TRUE(preview->ExportaCsv1->isEnabled());
     });
-    poll.start();
-    QTest::mouseClick(preview->B_Exporta, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return shown && !preview->M_Exporta->isVisible(); }));
 }
 
 } // namespace

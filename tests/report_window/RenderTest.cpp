@@ -101,6 +101,48 @@ namespace {
             return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
         }
 
+        // An output option whose target cannot be written: the command fails
+        // naming the file, claims no success, and the previous file stays whole.
+        void expectUnwritableTargetsFail(const QString &option, const QString &name, const QString &successMark)
+        {
+            const Result full = render(base() + QStringList { option, QStringLiteral("/dev/full") });
+            EXPECT_EQ(full.exitCode, 1) << option.toStdString();
+            EXPECT_TRUE(full.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"/dev/full\"")))
+                << full.err.toStdString();
+            EXPECT_FALSE(full.out.contains(successMark)) << "no success is claimed";
+
+            QFile::remove(file(name));
+            QFile old(file(name));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the good one");
+            old.close();
+            const Result noFolder = render(base() + QStringList { option, file(QStringLiteral("no/such/folder/") + name) });
+            EXPECT_EQ(noFolder.exitCode, 1);
+            EXPECT_TRUE(noFolder.err.contains(QStringLiteral("não existe"))) << noFolder.err.toStdString();
+            EXPECT_EQ(read(file(name)), QByteArray("the good one"));
+        }
+
+        // What a FIFO given as `option`'s target receives; it stays a FIFO.
+        QByteArray renderThroughFifo(const QString &option, const QString &name)
+        {
+            const QString fifo = file(name);
+            if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) {
+                ADD_FAILURE() << "mkfifo " << fifo.toStdString();
+                return {};
+            }
+            QByteArray piped;
+            std::thread reader([&] {
+                QFile f(fifo);
+                if (f.open(QIODevice::ReadOnly))
+                    piped = f.readAll();
+            });
+            const Result r = render(base() + QStringList { option, fifo });
+            reader.join();
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still a FIFO";
+            return piped;
+        }
+
         Plant plant;
     };
 
@@ -231,36 +273,10 @@ namespace {
     // previous file; a FIFO gets the whole workbook in order.
     TEST_F(Render, SpreadsheetTargetsThatCannotBeWrittenFail)
     {
-        const Result full = render(base() + QStringList { "--xlsx", "/dev/full" });
-        EXPECT_EQ(full.exitCode, 1);
-        EXPECT_TRUE(full.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"/dev/full\"")))
-            << full.err.toStdString();
-        EXPECT_FALSE(full.out.contains(QStringLiteral("Planilha:"))) << "no success is claimed";
-
-        QFile old(file("kept.xlsx"));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the good one");
-        old.close();
-        const Result noFolder = render(base() + QStringList { "--xlsx", file("no/such/folder/kept.xlsx") });
-        EXPECT_EQ(noFolder.exitCode, 1);
-        EXPECT_TRUE(noFolder.err.contains(QStringLiteral("não existe"))) << noFolder.err.toStdString();
-        EXPECT_EQ(read(file("kept.xlsx")), QByteArray("the good one"));
-
-        const QString fifo = file("mapa.fifo");
-        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QByteArray piped;
-        std::thread reader([&] {
-            QFile f(fifo);
-            if (f.open(QIODevice::ReadOnly))
-                piped = f.readAll();
-        });
-        const Result throughFifo = render(base() + QStringList { "--xlsx", fifo });
-        reader.join();
-        EXPECT_EQ(throughFifo.exitCode, 0) << throughFifo.err.toStdString();
-        const xlsxtest::Workbook book(piped);
+        expectUnwritableTargetsFail(QStringLiteral("--xlsx"), QStringLiteral("kept.xlsx"), QStringLiteral("Planilha:"));
+        const xlsxtest::Workbook book(renderThroughFifo(QStringLiteral("--xlsx"), QStringLiteral("mapa.fifo")));
         ASSERT_EQ(book.sheets.size(), 2);
         EXPECT_EQ(book.sheets.front().rowCount(), 1 + 8);
-        EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still a FIFO";
     }
 
     TEST_F(Render, FiltersNarrowTheRows)
@@ -426,34 +442,9 @@ namespace {
     // replaced by a regular file.
     TEST_F(Render, OutputsThatCannotBeWrittenFailAndKeepThePreviousFile)
     {
-        const Result full = render(base() + QStringList { "--pdf", "/dev/full" });
-        EXPECT_EQ(full.exitCode, 1);
-        EXPECT_TRUE(full.err.contains(QStringLiteral("/dev/full"))) << full.err.toStdString();
-        EXPECT_FALSE(full.out.contains(QStringLiteral("PDF:"))) << "no success is claimed";
-
-        QFile::remove(file("kept.pdf"));
-        QFile old(file("kept.pdf"));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("%PDF-1.4 the good one");
-        old.close();
-        const Result noFolder = render(base() + QStringList { "--pdf", file("no/such/folder/kept.pdf") });
-        EXPECT_EQ(noFolder.exitCode, 1);
-        EXPECT_TRUE(noFolder.err.contains(QStringLiteral("não existe"))) << noFolder.err.toStdString();
-        EXPECT_EQ(read(file("kept.pdf")), QByteArray("%PDF-1.4 the good one"));
-
-        const QString fifo = file("grid.fifo");
-        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QByteArray piped;
-        std::thread reader([&] {
-            QFile f(fifo);
-            if (f.open(QIODevice::ReadOnly))
-                piped = f.readAll();
-        });
-        const Result throughFifo = render(base() + QStringList { "--csv", fifo });
-        reader.join();
-        EXPECT_EQ(throughFifo.exitCode, 0) << throughFifo.err.toStdString();
+        expectUnwritableTargetsFail(QStringLiteral("--pdf"), QStringLiteral("kept.pdf"), QStringLiteral("PDF:"));
+        const QByteArray piped = renderThroughFifo(QStringLiteral("--csv"), QStringLiteral("grid.fifo"));
         EXPECT_TRUE(piped.startsWith("Lote,Seq.")) << piped.left(40).toStdString();
-        EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still a FIFO";
     }
 
 } // namespace
