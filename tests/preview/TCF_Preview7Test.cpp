@@ -113,7 +113,7 @@ protected:
             QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Return);
         ASSERT_TRUE(waitFor([view] { return !view->isVisible(); }));
-        ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() != nullptr; }));
+        ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
     }
 
     // The page taller than the view, as on a real screen at page width (the
