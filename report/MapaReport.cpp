@@ -4,6 +4,7 @@
 
 #include "data/DatabaseRoutines.h"
 #include "data/GlobalLibrary.h"
+#include "platform/db/DataType.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -153,28 +154,13 @@ namespace {
         return !trimControl(anomalias.isValid() && !anomalias.isNull() ? anomalias.toString() : QString()).isEmpty();
     }
 
-    bool isNumber(const QVariant &value)
-    {
-        switch (value.userType()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return !value.isNull();
-        default:
-            return false;
-        }
-    }
-
     // A value of the summary's blocks, printed without a format: numbers as
     // numbers, the rest as its text, null as an empty cell.
     SheetCell summaryCell(const QVariant &value, const DisplayLocale &locale)
     {
         if (!value.isValid() || value.isNull())
             return SheetCell::blank();
-        if (isNumber(value))
+        if (platform::db::holdsNumber(value))
             return SheetCell::fromNumber(value.toDouble());
         return SheetCell::fromText(displayText(value, QString(), locale));
     }
@@ -827,7 +813,7 @@ Workbook MapaReport::workbook() const
                     style = marked;
                 if (!value.isValid() || value.isNull())
                     cells << SheetCell::blank(style);
-                else if (column.number && isNumber(value))
+                else if (column.number && platform::db::holdsNumber(value))
                     cells << SheetCell::fromNumber(value.toDouble(), style);
                 else
                     cells << SheetCell::fromText(

@@ -4,6 +4,7 @@
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
 #include "platform/compat/QtCompat.h"
+#include "platform/db/DataType.h"
 #include "platform/db/Query.h"
 
 #include <QDate>
@@ -16,26 +17,6 @@
 namespace forms {
 
 namespace {
-
-    bool isNumber(const QVariant &value)
-    {
-        switch (value.userType()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-        case QMetaType::Char:
-            return true;
-        default:
-            return false;
-        }
-    }
 
     QString doubleText(double value)
     {
@@ -75,7 +56,7 @@ QString lookupValueText(const QVariant &value)
     default:
         break;
     }
-    if (isNumber(value))
+    if (platform::db::holdsNumber(value))
         return QString::number(value.toLongLong());
     return value.toString();
 }
@@ -254,7 +235,7 @@ QVariant LookupDataModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (tick)
             return int(Qt::AlignCenter);
-        return isNumber(cell) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return platform::db::holdsNumber(cell) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,10 @@ enum class DataType {
 };
 
 QString dataTypeName(DataType type);
+
+// Whether `value` holds one of the number types fields and binds carry
+// (integers of every width, floating point), null or not.
+bool holdsNumber(const QVariant &value);
 
 // A bound left empty matches any value.
 struct MapRule

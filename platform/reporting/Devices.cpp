@@ -207,6 +207,15 @@ namespace {
         return png;
     }
 
+    // Encoded PNG bytes into `file` (not committed); empty bytes are the
+    // encoder's failure.
+    void writeEncodedPng(const QByteArray &png, OutputFile &file)
+    {
+        if (png.isEmpty())
+            file.fail(QStringLiteral("a imagem não pôde ser codificada"));
+        file.writeAll(png);
+    }
+
 } // namespace
 
 QString TextDump::page(const Document &document, const Page &page)
@@ -361,9 +370,7 @@ QStringList PngDevice::write(
             std::rethrow_exception(page.error);
         const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, width, 10, QLatin1Char('0'));
         OutputFile file(output.stagingPath(name));
-        if (page.png.isEmpty())
-            file.fail(QStringLiteral("a imagem não pôde ser codificada"));
-        file.writeAll(page.png);
+        writeEncodedPng(page.png, file);
         file.commit();
         written << output.targetPath(name);
     }
@@ -377,10 +384,7 @@ void PngDevice::writeImage(const QImage &image, OutputFile &file)
 {
     // Encoded in memory, then written: a write that fails inside the PNG
     // encoder unwinds past its buffers (they leak) and loses the reason.
-    const QByteArray png = encodePng(image);
-    if (png.isEmpty())
-        file.fail(QStringLiteral("a imagem não pôde ser codificada"));
-    file.writeAll(png);
+    writeEncodedPng(encodePng(image), file);
 }
 
 QString PrinterDevice::defaultOutputFile(const QString &documentName)
