@@ -131,10 +131,10 @@ namespace {
 
 std::unique_ptr<QCoreApplication> createRenderApplication(int &argc, char **argv)
 {
-    // The window is never shown; without a display it lives on the offscreen platform.
+    // The window is never shown; without a display it lives on the headless platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", platform::compat::headlessPlatform());
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::widgets::installQtTranslations();

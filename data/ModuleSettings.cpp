@@ -1,6 +1,8 @@
 // Parsing of the NAME=VALUE settings texts and loading of the module's own settings.
 #include "data/ModuleSettings.h"
 
+#include "platform/compat/Environment.h"
+#include "platform/compat/Files.h"
 #include "platform/compat/QtCompat.h"
 
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace data {
 
@@ -52,16 +53,12 @@ bool SettingsText::contains(const QString &name) const
 
 void checkPrivateFile(const QString &path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                                     .toStdString());
-    if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH))
-        throw std::runtime_error(("O arquivo de configuração " + path
-                                     + " contém senhas e pode ser lido por outros usuários; "
-                                       "restrinja-o ao dono (chmod 600).")
-                                     .toStdString());
+    QString reason;
+    if (platform::compat::accessibleOnlyByOwner(path, reason))
+        return;
+    throw std::runtime_error(("O arquivo de configuração " + path + " contém senhas e " + reason
+                                 + "; restrinja-o ao dono (" + platform::compat::ownerOnlyHint(path) + ").")
+                                 .toStdString());
 }
 
 SettingsText readSettingsFile(const QString &path)
@@ -100,18 +97,19 @@ ModuleSettings ModuleSettings::fromFile(const QString &path)
 
 ModuleSettings ModuleSettings::load()
 {
+    using platform::compat::environmentVariable;
     ModuleSettings s;
-    const QString file = qEnvironmentVariable("PHMAP_SETTINGS");
+    const QString file = environmentVariable("PHMAP_SETTINGS").value_or(QString());
     if (!file.isEmpty())
         s = fromFile(file);
-    if (qEnvironmentVariableIsSet("PHMAP_DRIVER"))
-        s.driver = qEnvironmentVariable("PHMAP_DRIVER").toLower();
-    if (qEnvironmentVariableIsSet("PHMAP_ODBC_DRIVER"))
-        s.odbcDriver = qEnvironmentVariable("PHMAP_ODBC_DRIVER");
-    if (qEnvironmentVariableIsSet("PHMAP_ODBC_DSN"))
-        s.odbcDsn = qEnvironmentVariable("PHMAP_ODBC_DSN");
-    if (qEnvironmentVariableIsSet("PHMAP_ROLE_PASSWORD"))
-        s.rolePassword = qEnvironmentVariable("PHMAP_ROLE_PASSWORD");
+    if (const auto driver = environmentVariable("PHMAP_DRIVER"))
+        s.driver = driver->toLower();
+    if (const auto odbcDriver = environmentVariable("PHMAP_ODBC_DRIVER"))
+        s.odbcDriver = *odbcDriver;
+    if (const auto dsn = environmentVariable("PHMAP_ODBC_DSN"))
+        s.odbcDsn = *dsn;
+    if (const auto rolePassword = environmentVariable("PHMAP_ROLE_PASSWORD"))
+        s.rolePassword = *rolePassword;
     return s;
 }
 

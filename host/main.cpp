@@ -38,11 +38,13 @@ void usage()
 std::string defaultLibrary(const char *argv0)
 {
     std::string self = argv0;
+#if defined(_WIN32)
+    // Deployed as the field's hosts are: the DLL beside the program.
+    const auto slash = self.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "phmap.dll";
+#else
     const auto slash = self.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-#if defined(_WIN32)
-    return dir + "/../module/phmap.dll";
-#else
     return dir + "/../module/libphmap.so";
 #endif
 }

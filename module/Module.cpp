@@ -72,6 +72,10 @@ struct ModuleState
 };
 
 ModuleState *g_state = nullptr;
+// Set when the load could not even create the state: no call can succeed then.
+// Without it a null state is a load still to come (Windows starts on the
+// first export), and nothing has failed yet.
+bool g_loadFailed = false;
 
 #if !defined(_WIN32)
 // Posted by the C library among the process's exit handlers, which all run
@@ -95,6 +99,7 @@ void setError(const QString &message)
 
 // Runs an export's body and routes every failure to the error channel.
 void load();
+void keepQtLoaded();
 
 template<typename Body>
 void guarded(Body &&body)
@@ -203,7 +208,11 @@ void requireConnected()
 void load()
 {
     try {
-        g_state = new ModuleState;
+        g_state = new (std::nothrow) ModuleState;
+        g_loadFailed = g_state == nullptr;
+        if (!g_state)
+            return;
+        keepQtLoaded();
         // Units' initialisation first: the field-mapping registry.
         mapping::buildRegistry();
         startUp();
@@ -245,6 +254,20 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
     return TRUE;
 }
 
+// Qt is not made to be unloaded and loaded again in one process (see the
+// other branch): its DLLs are pinned for the process's life.
+void keepQtLoaded()
+{
+    const void *symbols[] = { reinterpret_cast<const void *>(&qVersion),
+        reinterpret_cast<const void *>(&QGuiApplication::staticMetaObject),
+        reinterpret_cast<const void *>(&QApplication::staticMetaObject) };
+    for (const void *symbol : symbols) {
+        HMODULE module = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+            static_cast<LPCWSTR>(symbol), &module);
+    }
+}
+
 #else
 
 // Qt is not made to be unloaded and loaded again in one process (its globals,
@@ -266,7 +289,6 @@ void keepQtLoaded()
 
 __attribute__((constructor)) void phmapLoad()
 {
-    keepQtLoaded();
     g_exitWitness = new (std::nothrow) sem_t;
     if (g_exitWitness && sem_init(g_exitWitness, 0, 0) == 0) {
         if (__lsan_ignore_object)
@@ -324,7 +346,9 @@ PHMAP_API void PHMAP_CALL LibExit(void)
 
 PHMAP_API const char *PHMAP_CALL PhmapLastError(void)
 {
-    return g_state ? g_state->lastError.c_str() : "O módulo não pôde ser carregado (memória insuficiente).";
+    if (g_state)
+        return g_state->lastError.c_str();
+    return g_loadFailed ? "O módulo não pôde ser carregado (memória insuficiente)." : "";
 }
 
 PHMAP_API void PHMAP_CALL PhmapRunEventLoop(void)

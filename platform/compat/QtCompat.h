@@ -17,17 +17,6 @@
 #include <QStringEncoder>
 #endif
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 3, 0)
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
-#else
-#error "Creating a file with its permissions needs Qt 6.3 or a Unix system"
-#endif
-#endif
 
 #ifdef QT_GUI_LIB
 #include <QFontDatabase>
@@ -48,6 +37,18 @@ inline QString translationsPath()
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 #else
     return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+// The platform plug-in of the commands that never show a window. Qt for
+// Windows built without FreeType has no offscreen plug-in; its minimal one
+// draws text with the system's fonts when asked to.
+inline const char *headlessPlatform()
+{
+#ifdef Q_OS_WIN
+    return "minimal:enable_fonts";
+#else
+    return "offscreen";
 #endif
 }
 
@@ -122,49 +123,6 @@ inline bool holdsNoValue(const QVariant &value)
     return value.isNull();
 #else
     return value.data_ptr().is_null;
-#endif
-}
-
-// Opens `file` for writing, creating it (never reusing an existing one) with
-// `permissions` from the start, so no other user can open it in between.
-// On failure returns false with the reason in `error`.
-inline bool createNew(QFile &file, QFileDevice::Permissions permissions, QString &error)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
-        return true;
-    error = file.errorString();
-    return false;
-#else
-    // QFile::open with permissions is Qt 6.3's. Below it the file is created
-    // with its mode by the system call, then opened by name, which keeps the
-    // QFile whole (an fd-opened QFile forgets its name); the two must be the
-    // same file, or someone replaced it in between.
-    const std::pair<QFileDevice::Permission, mode_t> bits[] = { { QFileDevice::ReadOwner, S_IRUSR },
-        { QFileDevice::WriteOwner, S_IWUSR }, { QFileDevice::ExeOwner, S_IXUSR }, { QFileDevice::ReadGroup, S_IRGRP },
-        { QFileDevice::WriteGroup, S_IWGRP }, { QFileDevice::ExeGroup, S_IXGRP }, { QFileDevice::ReadOther, S_IROTH },
-        { QFileDevice::WriteOther, S_IWOTH }, { QFileDevice::ExeOther, S_IXOTH } };
-    mode_t mode = 0;
-    for (const auto &[permission, bit] : bits) {
-        if (permissions.testFlag(permission))
-            mode |= bit;
-    }
-    const int fd
-        = ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error = qt_error_string(errno);
-        return false;
-    }
-    struct stat created = {};
-    struct stat opened = {};
-    const bool sameFile = ::fstat(fd, &created) == 0 && file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
-        && ::fstat(file.handle(), &opened) == 0 && opened.st_dev == created.st_dev && opened.st_ino == created.st_ino;
-    ::close(fd);
-    if (sameFile)
-        return true;
-    error = file.isOpen() ? QStringLiteral("the file was replaced while it was being created") : file.errorString();
-    file.close();
-    return false;
 #endif
 }
 

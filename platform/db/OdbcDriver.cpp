@@ -4,6 +4,7 @@
 // statements are kept in a small cache keyed by the statement text.
 #include "platform/db/OdbcDriver_p.h"
 
+#include "platform/compat/OdbcHeaders.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
 #include "platform/db/SqlParams_p.h"
@@ -11,9 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
 #include <unordered_map>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide-char API must be UTF-16");

@@ -1,6 +1,7 @@
 // Parsing and owner-only writing of the NAME=VALUE settings text.
 #include "platform/hostdb/Settings.h"
 
+#include "platform/compat/Files.h"
 #include "platform/compat/QtCompat.h"
 
 #include <QDir>
@@ -93,12 +94,10 @@ void Settings::save(const QString &path) const
         QFile::remove(temp);
         throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
     }
-    // std::rename replaces an existing file atomically on POSIX; where it
-    // refuses to replace (Windows) the old file goes first.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0
-        && !(QFile::remove(path) && QFile::rename(temp, path))) {
+    const QString moved = platform::compat::replaceFile(temp, path);
+    if (!moved.isEmpty()) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1.").arg(path));
+        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, moved));
     }
 }
 

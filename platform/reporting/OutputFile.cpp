@@ -2,6 +2,7 @@
 // before the move, special files written in place.
 #include "platform/reporting/OutputFile.h"
 
+#include "platform/compat/Files.h"
 #include "platform/reporting/ReportError.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 namespace platform::reporting {
 
@@ -19,15 +18,6 @@ namespace {
     QString message(const QString &target, const QString &reason)
     {
         return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(target), reason);
-    }
-
-    // Moves `from` over `to` in one step where the system allows it (rename
-    // replaces an existing file atomically on POSIX; MoveFileEx on Windows).
-    QString replaceFile(const QString &from, const QString &to)
-    {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(from.toStdWString()), std::filesystem::path(to.toStdWString()), error);
-        return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
     }
 
     // New files get the usual permissions; a replaced file keeps its own.
@@ -101,7 +91,7 @@ void OutputFile::commit()
     if (m_direct)
         return;
     takePermissions(*m_staged, m_target);
-    const QString error = replaceFile(m_staged->fileName(), m_target);
+    const QString error = compat::replaceFile(m_staged->fileName(), m_target);
     if (!error.isEmpty())
         fail(error);
     m_staged->setAutoRemove(false); // it is the target now
@@ -164,7 +154,7 @@ void OutputFolder::commit()
             throw ReportError(message(target.filePath(old), QStringLiteral("não foi possível apagar o arquivo antigo")));
     }
     for (const QString &name : std::as_const(m_names)) {
-        const QString error = replaceFile(m_staging->filePath(name), target.filePath(name));
+        const QString error = compat::replaceFile(m_staging->filePath(name), target.filePath(name));
         if (!error.isEmpty())
             throw ReportError(message(target.filePath(name), error));
     }

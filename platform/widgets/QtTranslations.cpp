@@ -32,7 +32,11 @@ QString installQtTranslations(const QLocale &locale)
     translator->setObjectName(QLatin1String(kTranslatorName));
     // "qtbase" holds the widgets' and dialogs' texts; the file name follows
     // the locale's UI languages (pt_BR, then pt).
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), translationsFolder())) {
+    // A deployed program carries them in "translations" beside itself (the
+    // Windows hosts' folder); Qt's own folder is where a system Qt keeps them.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), translationsFolder())
+        && !translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), beside)) {
         delete translator;
         return QString();
     }

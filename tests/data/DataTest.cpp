@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/hostdb/DemoData.h"
+#include "tests/support/FileAccess.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -67,14 +68,14 @@ TEST(ModuleSettings, RefusesAPasswordFileReadableByOthers)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("DRIVER=sqlite\nROLE PASSWORD=" + kRolePassword.toUtf8() + "\n");
     f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(testsupport::makeReadableByEveryone(path));
     try {
         data::ModuleSettings::fromFile(path);
         FAIL() << "a world-readable password file was accepted";
     } catch (const std::runtime_error &e) {
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains(kRolePassword));
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(testsupport::makeOwnerOnly(path));
     const auto s = data::ModuleSettings::fromFile(path);
     EXPECT_EQ(s.driver, "sqlite");
     EXPECT_EQ(s.rolePassword, kRolePassword);

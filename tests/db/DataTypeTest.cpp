@@ -2,14 +2,13 @@
 // as tables: declared SQLite types, and ODBC column descriptions as Oracle's
 // driver gives them (the SQLite ODBC driver of the behaviour suite reports
 // NUMBER(p,s) as text, so its types cannot show this).
+#include "platform/compat/OdbcHeaders.h"
 #include "platform/db/DataType.h"
 #include "platform/db/OdbcDriver_p.h"
 #include "platform/db/SqliteDriver_p.h"
 #include "tests/db/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sql.h>
-#include <sqlext.h>
 
 using namespace platform::db;
 

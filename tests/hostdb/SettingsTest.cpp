@@ -2,6 +2,9 @@
 // connection text, and owner-only writing of the file that holds passwords.
 #include "platform/hostdb/Settings.h"
 
+#include "platform/compat/Files.h"
+#include "tests/support/FileAccess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,15 +75,14 @@ TEST(Settings, SavesOwnerOnlyAndReadsBack)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("PASSWORD=old\n");
         old.close();
-        old.setPermissions(
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        ASSERT_TRUE(testsupport::makeReadableByEveryone(path));
     }
     Settings s;
     s.setValue(QLatin1String(Settings::ServerName), QStringLiteral("/tmp/Câmara.db"));
     s.setValue(QLatin1String(Settings::Password), QStringLiteral("p@ss"));
     s.save(path);
-    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString others;
+    EXPECT_TRUE(platform::compat::accessibleOnlyByOwner(path, others)) << qPrintable(others);
     const Settings back = Settings::load(path);
     EXPECT_EQ(back.value(QStringLiteral("SERVER NAME")), QStringLiteral("/tmp/Câmara.db"));
     EXPECT_EQ(back.value(QStringLiteral("password")), QStringLiteral("p@ss"));

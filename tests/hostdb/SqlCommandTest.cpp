@@ -4,7 +4,9 @@
 #include "TestDatabase.h"
 
 #include "cli/Command.h"
+#include "platform/compat/Files.h"
 #include "platform/hostdb/Settings.h"
+#include "tests/support/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +51,8 @@ TEST(DemoDbCommand, WritesDatabaseAndOwnerOnlySettings)
     ASSERT_EQ(r.status, phmap::cli::ExitOk) << qPrintable(r.err);
     const QString settingsPath = dir.filePath(QStringLiteral("plant.settings"));
     EXPECT_TRUE(r.out.contains(settingsPath)) << "says where the settings are";
-    EXPECT_EQ(QFile::permissions(settingsPath)
-            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-        QFileDevice::Permissions());
+    QString others;
+    EXPECT_TRUE(platform::compat::accessibleOnlyByOwner(settingsPath, others)) << qPrintable(others);
     const Settings s = Settings::load(settingsPath);
     EXPECT_EQ(s.value(QStringLiteral("SERVER NAME")), out);
     EXPECT_EQ(s.value(QStringLiteral("USER NAME")), QStringLiteral("DEMO"));
@@ -209,13 +210,14 @@ TEST_F(SqlCommand, WrongPasswordsStayOutOfTheMessages)
 // private-file rule, one wording of each setting's problem.
 TEST_F(SqlCommand, ReadsSettingsAsTheModuleDoes)
 {
-    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(testsupport::makeReadableByEveryone(settings));
     Result r = sql("SELECT 1 FROM DUAL");
     EXPECT_EQ(r.status, phmap::cli::ExitFailure) << "a password file others can read is refused";
     EXPECT_TRUE(r.err.contains(settings)) << qPrintable(r.err);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("chmod 600"))) << qPrintable(r.err);
+    // The message says how to restrict the file on this system.
+    EXPECT_TRUE(r.err.contains(platform::compat::ownerOnlyHint(settings))) << qPrintable(r.err);
     EXPECT_TRUE(r.out.isEmpty());
-    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(testsupport::makeOwnerOnly(settings));
 
     const struct
     {
