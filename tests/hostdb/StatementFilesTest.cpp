@@ -281,7 +281,8 @@ TEST_F(StatementFiles, AgeLookupLeavesOutListedClasses)
 // ---- Report, totals, anomalies, legend -------------------------------------
 
 const char *const kSif = "Serviço de Inspeção Federal - 1234 - Campo Grande - MS";
-const char *const kLong = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,1"; // 40 characters of 1..18
+// Codes 1 to 18: 44 characters, handed on whole (a cut at 40 would end inside 18).
+const char *const kLong = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18";
 
 // A report row of the animal `record`: `tail` from LOTE to the two window
 // columns, the record carried just before them.
@@ -338,7 +339,7 @@ TEST_F(StatementFiles, ReportListsEveryReadHalfWithItsWeightTakenOnce)
             { n(1), n(8), t("B"), t("105500000000005"), n(5.52), t("EX"), t("UE, CHI"), t("8-B"), t("NAO RASTREADO"),
                 t("MI"), t("7,8"), t("Até 2 dentes"), t("FÊMEA"), n(100.5), n(200.5), t("2 - Escassa"), null,
                 t("2 - Escassa"), n(1), n(2) }),
-        // Rendering: the reason instead of the destinations; destination from the lot; list cut at 40.
+        // Rendering: the reason instead of the destinations; destination from the lot; the whole long list.
         reportRow(102,
             { n(2), n(3), t("A"), t("105500000000002"), n(5.7), t("EX"), t("Condenação total - graxaria"), t("3-A"),
                 t("NAO RASTREADO"), t("MI"), t(kLong), t("Até 2 dentes"), null, n(140.125), n(140.125),

@@ -1,6 +1,7 @@
 // Every figure of the map belongs to its own half, on the printed page, the
 // grid's CSV and the workbook alike: two animals that share lot number and
-// slaughter sequence each keep their own weights and lines.
+// slaughter sequence each keep their own weights and lines, and an anomaly
+// list longer than a cell prints and counts every code as it is.
 #include "LayoutFixture.h"
 
 #include "platform/reporting/Report.h"
@@ -20,6 +21,7 @@ constexpr int kBanda = 2;
 constexpr int kSisbov = 4;
 constexpr int kPesoBanda = 8;
 constexpr int kPesoTotal = 9;
+constexpr int kAnomalias = 12;
 
 // The printed detail lines of a page, each as its non-blank texts left to
 // right; a wrapped cell adds rows of its own, so only one-row lines are read.
@@ -170,5 +172,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapaWeightsTest,
     [](const testing::TestParamInfo<Collision> &info) {
         return info.param.secondLot == 10 ? std::string("OneLot") : std::string("TwoLots");
     });
+
+// ---- anomaly lists longer than a cut ------------------------------------------
+
+class MapaAnomalyListTest : public MapaTest
+{
+};
+
+TEST_F(MapaAnomalyListTest, ALongListPrintsAndCountsEveryCodeAsItIs)
+{
+    // Reasons 1 and 100 beside the plant's 3, 5 and 7. The list runs past 40
+    // characters and its 40th character is the first digit of 100.
+    plant.exec(QStringLiteral(
+        "INSERT INTO NEXOR_PEC__MOTIVO_DESCLASSIFICACAO VALUES (1, 'Contaminação'), (100, 'Abscesso');"));
+    const QStringList codes { "3", "5", "7", "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "22", "100" };
+    const QString list = codes.join(QLatin1Char(','));
+    ASSERT_GT(list.size(), 40);
+    ASSERT_EQ(list.mid(39, 3), QStringLiteral("100"));
+    plant.addAnimal({ .id = 100, .sequencia = 1, .anomaliasA = codes, .sideB = false });
+
+    const auto doc = runAndProduce();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page &page = doc->page(0);
+
+    // The printed cell: the whole list, wrapped inside its line.
+    QString printed;
+    for (const DisplayItem &item : page.items) {
+        if (item.kind == DisplayItem::Kind::Text && std::abs(item.box.left() - (kMargin + 257.70)) < kEps
+            && item.box.top() >= kBodyTop - kEps && item.box.top() < kBodyTop + 20)
+            printed += item.text;
+    }
+    EXPECT_EQ(printed.toStdString(), list.toStdString());
+
+    // The grid's CSV and the workbook hold it whole.
+    const Rows grid = mapa().gridRows();
+    ASSERT_EQ(grid.size(), 1);
+    EXPECT_EQ(grid.at(0).at(kAnomalias).toStdString(), list.toStdString());
+    const QStringList records = csvRecords(mapa());
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records.at(1).endsWith(QLatin1String(",\"") + list + QLatin1Char('"'))) << records.at(1).toStdString();
+    QTemporaryDir folder;
+    const xlsxtest::Workbook book = writtenWorkbook(mapa(), folder);
+    ASSERT_EQ(book.sheets.size(), 2);
+    const xlsxtest::Cell *cell = book.sheets.at(0).cell(1, kAnomalias);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->value.toStdString(), list.toStdString());
+
+    // The tally counts each code as itself: 100 once, no reason 1.
+    QStringList tallied;
+    for (const auto &row : clausulaRows(6))
+        tallied << row.first;
+    QStringList sortedCodes = codes;
+    std::sort(sortedCodes.begin(), sortedCodes.end());
+    EXPECT_EQ(tallied.join(QLatin1Char(' ')).toStdString(), sortedCodes.join(QLatin1Char(' ')).toStdString());
+
+    // The legend, printed and in the workbook: the reasons of the list, each once.
+    const Rows legend {
+        { "3", "Contusão grau 3", "1" },
+        { "5", "Hematoma", "1" },
+        { "7", "Fratura", "1" },
+        { "100", "Abscesso", "1" },
+        { "Total", "4" },
+    };
+    const DisplayItem *heading = textItem(page, QStringLiteral("Motivo Desclassificações"));
+    const DisplayItem *signatures = textItem(page, QStringLiteral("Inspetor de Qualidade"));
+    ASSERT_TRUE(heading && signatures);
+    const Rows printedLegend = textRows(page, heading->box.top(), signatures->box.top() - 10);
+    ASSERT_GE(printedLegend.size(), legend.size());
+    EXPECT_EQ(printedLegend.mid(printedLegend.size() - legend.size()), legend);
+    const Rows summary = sheetRows(book.sheets.at(1));
+    ASSERT_GE(summary.size(), legend.size());
+    EXPECT_EQ(summary.mid(summary.size() - legend.size()), legend);
+}
 
 } // namespace
