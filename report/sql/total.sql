@@ -11,6 +11,7 @@ SELECT
        DISTINCT x.*
  FROM(
 SELECT i.Id_Historico_Abertura_Camara,
+       i.id_registro_abate,
        to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||i.banda lote_seq_banda,
        d.numero_dia,
        i.valor_ph,
@@ -62,6 +63,7 @@ SELECT i.Id_Historico_Abertura_Camara,
        )
  union all
  SELECT i.Id_Historico_Abertura_Camara,
+       i.id_registro_abate,
        to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||i.banda lote_seq_banda,
        d.numero_dia,
        i.valor_ph,

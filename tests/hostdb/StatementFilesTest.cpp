@@ -281,12 +281,17 @@ TEST_F(StatementFiles, AgeLookupLeavesOutListedClasses)
 // ---- Report, totals, anomalies, legend -------------------------------------
 
 const char *const kSif = "Serviço de Inspeção Federal - 1234 - Campo Grande - MS";
-const char *const kLong = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,1"; // 40 characters of 1..18
+// Codes 1 to 18: 44 characters, handed on whole (a cut at 40 would end inside 18).
+const char *const kLong = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18";
 
-Row reportRow(Row tail)
+// A report row of the animal `record`: `tail` from LOTE to the two window
+// columns, the record carried just before them.
+Row reportRow(int record, Row tail)
 {
     Row r { t(kSif), t("Abate Bovinos"), t("TESTER"), t("Todas") };
-    r.insert(r.end(), tail.begin(), tail.end());
+    r.insert(r.end(), tail.begin(), tail.end() - 2);
+    r.push_back(n(record));
+    r.insert(r.end(), tail.end() - 2, tail.end());
     r.push_back(QVariant(kSlaughterDay));
     return r;
 }
@@ -295,50 +300,60 @@ TEST_F(StatementFiles, ReportListsEveryReadHalfWithItsWeightTakenOnce)
 {
     // LOTE SEQ BANDA NUMERO_DIA VALOR_PH STATUS1 STATUS SEQUENCIA_ABATE CLASSIFICACAO PROCEDENCIA ANOMALIAS
     // IDADE SEXO PESO_BANDA PESO_TOTAL ACABAMENTO QUALIDADE_A QUALIDADE_B MAX(LOTE) TOTAL_CABECAS
+    // (ID_REGISTRO_ABATE, from the first argument, between QUALIDADE_B and MAX(LOTE))
     const std::vector<Row> expected = {
-        reportRow({ n(1), n(1), t("A"), t("105500000000001"), n(5.6), t("EX"), t("UE, MI"), t("1-A"), t("SISBOV"),
-            t("UE"), null, t("Dente de leite"), t("MACHO"), n(130.5), n(261.75), t("2 - Escassa"), t("2 - Escassa"),
-            null, n(1), n(1) }),
-        reportRow({ n(1), n(1), t("B"), t("105500000000001"), n(5.62), t("EX"), t("HIL, CHI, MI"), t("1-B"),
-            t("SISBOV"), t("UE"), null, t("Dente de leite"), t("MACHO"), n(131.25), n(261.75), t("3 - Mediana"), null,
-            t("3 - Mediana"), n(1), n(1) }),
+        reportRow(100,
+            { n(1), n(1), t("A"), t("105500000000001"), n(5.6), t("EX"), t("UE, MI"), t("1-A"), t("SISBOV"), t("UE"),
+                null, t("Dente de leite"), t("MACHO"), n(130.5), n(261.75), t("2 - Escassa"), t("2 - Escassa"), null,
+                n(1), n(1) }),
+        reportRow(100,
+            { n(1), n(1), t("B"), t("105500000000001"), n(5.62), t("EX"), t("HIL, CHI, MI"), t("1-B"), t("SISBOV"),
+                t("UE"), null, t("Dente de leite"), t("MACHO"), n(131.25), n(261.75), t("3 - Mediana"), null,
+                t("3 - Mediana"), n(1), n(1) }),
         // No DIA record: the ear tag; no age, no quality; the settings decide per side.
-        reportRow({ n(1), n(2), t("A"), t("00012345"), n(6.1), t("NC"), t("MI"), t("2-A"), t("NAO RASTREADO"), t("MI"),
-            t("4,12"), null, t("FÊMEA"), n(120), n(241), null, null, null, n(1), n(1) }),
+        reportRow(101,
+            { n(1), n(2), t("A"), t("00012345"), n(6.1), t("NC"), t("MI"), t("2-A"), t("NAO RASTREADO"), t("MI"),
+                t("4,12"), null, t("FÊMEA"), n(120), n(241), null, null, null, n(1), n(1) }),
         // Side B destination from its own PROCEDENCIA_PH_B.
-        reportRow({ n(1), n(2), t("B"), t("00012345"), n(5.9), t("EX"), t("CHI, MI"), t("2-B"), t("RASTREADO"),
-            t("CHI"), t("12"), null, t("FÊMEA"), n(121), n(241), null, null, null, n(1), n(1) }),
+        reportRow(101,
+            { n(1), n(2), t("B"), t("00012345"), n(5.9), t("EX"), t("CHI, MI"), t("2-B"), t("RASTREADO"), t("CHI"),
+                t("12"), null, t("FÊMEA"), n(121), n(241), null, null, null, n(1), n(1) }),
         // Read in two openings with the same pH: listed once, weight once.
-        reportRow({ n(1), n(4), t("A"), t("00099999"), n(5.55), t("EX"), t("UE, HIL, CHI"), t("4-A"), t("SISBOV"),
-            t("HIL"), t("5,5"), t("Até 4 dentes"), t("MACHO"), n(110), n(222), t("1 - Magra"), t("1 - Magra"), null,
-            n(1), n(2) }),
+        reportRow(103,
+            { n(1), n(4), t("A"), t("00099999"), n(5.55), t("EX"), t("UE, HIL, CHI"), t("4-A"), t("SISBOV"), t("HIL"),
+                t("5,5"), t("Até 4 dentes"), t("MACHO"), n(110), n(222), t("1 - Magra"), t("1 - Magra"), null, n(1),
+                n(2) }),
         // Read in two openings with different pH: one line each, weight once; no conformity: STATUS null.
-        reportRow(
+        reportRow(103,
             { n(1), n(4), t("B"), t("00099999"), n(5.58), t("EX"), null, t("4-B"), t("SISBOV"), t("HIL"), t("3,999"),
                 t("Até 4 dentes"), t("MACHO"), n(112), n(222), t("1 - Magra"), null, t("1 - Magra"), n(1), n(2) }),
-        reportRow(
+        reportRow(103,
             { n(1), n(4), t("B"), t("00099999"), n(5.8), t("EX"), null, t("4-B"), t("SISBOV"), t("HIL"), t("3,999"),
                 t("Até 4 dentes"), t("MACHO"), n(112), n(222), t("1 - Magra"), null, t("1 - Magra"), n(1), n(2) }),
         // The animal's company (2) decides per animal: side text AB.
-        reportRow({ n(1), n(8), t("A"), t("105500000000005"), n(5.5), t("EX"), t("UE, CHI"), t("8-A"), t("RASTREADO"),
-            t("CHI"), t("7,8"), t("Até 2 dentes"), t("FÊMEA"), n(100), n(200.5), t("1 - Magra"), t("1 - Magra"), null,
-            n(1), n(2) }),
-        reportRow({ n(1), n(8), t("B"), t("105500000000005"), n(5.52), t("EX"), t("UE, CHI"), t("8-B"),
-            t("NAO RASTREADO"), t("MI"), t("7,8"), t("Até 2 dentes"), t("FÊMEA"), n(100.5), n(200.5), t("2 - Escassa"),
-            null, t("2 - Escassa"), n(1), n(2) }),
-        // Rendering: the reason instead of the destinations; destination from the lot; list cut at 40.
-        reportRow({ n(2), n(3), t("A"), t("105500000000002"), n(5.7), t("EX"), t("Condenação total - graxaria"),
-            t("3-A"), t("NAO RASTREADO"), t("MI"), t(kLong), t("Até 2 dentes"), null, n(140.125), n(140.125),
-            t("3 - Mediana"), t("3 - Mediana"), null, n(2), n(2) }),
+        reportRow(108,
+            { n(1), n(8), t("A"), t("105500000000005"), n(5.5), t("EX"), t("UE, CHI"), t("8-A"), t("RASTREADO"),
+                t("CHI"), t("7,8"), t("Até 2 dentes"), t("FÊMEA"), n(100), n(200.5), t("1 - Magra"), t("1 - Magra"),
+                null, n(1), n(2) }),
+        reportRow(108,
+            { n(1), n(8), t("B"), t("105500000000005"), n(5.52), t("EX"), t("UE, CHI"), t("8-B"), t("NAO RASTREADO"),
+                t("MI"), t("7,8"), t("Até 2 dentes"), t("FÊMEA"), n(100.5), n(200.5), t("2 - Escassa"), null,
+                t("2 - Escassa"), n(1), n(2) }),
+        // Rendering: the reason instead of the destinations; destination from the lot; the whole long list.
+        reportRow(102,
+            { n(2), n(3), t("A"), t("105500000000002"), n(5.7), t("EX"), t("Condenação total - graxaria"), t("3-A"),
+                t("NAO RASTREADO"), t("MI"), t(kLong), t("Até 2 dentes"), null, n(140.125), n(140.125),
+                t("3 - Mediana"), t("3 - Mediana"), null, n(2), n(2) }),
         // Second half not weighed: no half weight, total counts it as 0.
-        reportRow({ n(2), n(3), t("B"), t("105500000000002"), n(5.71), null, t("Condenação total - graxaria"), t("3-B"),
-            t("NAO RASTREADO"), t("MI"), t(kLong), t("Até 2 dentes"), null, null, n(140.125), t("3 - Mediana"), null,
-            t("3 - Mediana"), n(2), n(2) }),
+        reportRow(102,
+            { n(2), n(3), t("B"), t("105500000000002"), n(5.71), null, t("Condenação total - graxaria"), t("3-B"),
+                t("NAO RASTREADO"), t("MI"), t(kLong), t("Até 2 dentes"), null, null, n(140.125), t("3 - Mediana"),
+                null, t("3 - Mediana"), n(2), n(2) }),
     };
     auto q = report(QStringLiteral("report.sql"), {});
-    ASSERT_EQ(q->fieldCount(), 25);
+    ASSERT_EQ(q->fieldCount(), 26);
     QStringList names = q->fieldNames();
-    names.removeAt(22); // the unnamed window column
+    names.removeAt(23); // the unnamed window column
     EXPECT_EQ(names,
         QStringList({ QStringLiteral("SIF"), QStringLiteral("DESCRICAO_LINHA"), QStringLiteral("USUARIO"),
             QStringLiteral("SITUACAO_FILTRO"), QStringLiteral("LOTE"), QStringLiteral("SEQUENCIAL"),
@@ -347,10 +362,11 @@ TEST_F(StatementFiles, ReportListsEveryReadHalfWithItsWeightTakenOnce)
             QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"), QStringLiteral("PROCEDENCIA"), QStringLiteral("ANOMALIAS"),
             QStringLiteral("IDADE"), QStringLiteral("SEXO"), QStringLiteral("PESO_BANDA"), QStringLiteral("PESO_TOTAL"),
             QStringLiteral("ACABAMENTO"), QStringLiteral("QUALIDADE_BANDA_A"), QStringLiteral("QUALIDADE_BANDA_B"),
-            QStringLiteral("TOTAL_CABECAS"), QStringLiteral("DATA_ABATE") }));
+            QStringLiteral("ID_REGISTRO_ABATE"), QStringLiteral("TOTAL_CABECAS"), QStringLiteral("DATA_ABATE") }));
 
     const QStringList actual = actualRows(*q, expected);
-    // Ordered by lot, sequence and side; rows tied on all three come in any order.
+    // Ordered by lot, sequence, animal and side (one animal per lot and sequence
+    // here); rows tied on all of them come in any order.
     QStringList actualKeys, expectedKeys;
     for (q->first(); !q->eof(); q->next())
         actualKeys << q->field(4).asString() + QLatin1Char('-') + q->field(5).asString() + QLatin1Char('-')

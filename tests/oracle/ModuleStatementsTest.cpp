@@ -434,9 +434,10 @@ TEST_F(ModuleStatements, AnomaliesAndLegend)
     setUpSession(1.0);
     QStringList a = db.lines(sqlFile("anomalias.sql"), reportBinds(2));
     a.sort();
+    // The list of 41 characters whole: a cut at 40 would turn 32 into 3.
     EXPECT_EQ(a,
-        (QStringList { QStringLiteral("12,15,21,22,23,24,25,26,27,28,29,30,31,3|HI"),
-            QStringLiteral("12,15,21,22,23,24,25,26,27,28,29,30,31,3|HI"), QStringLiteral("12,15|UE"),
+        (QStringList { QStringLiteral("12,15,21,22,23,24,25,26,27,28,29,30,31,32|HI"),
+            QStringLiteral("12,15,21,22,23,24,25,26,27,28,29,30,31,32|HI"), QStringLiteral("12,15|UE"),
             QStringLiteral("7|CH"), QStringLiteral("NULL|UE") }));
     // A company without settings row: the side text is "AB"; the opening has no employee.
     EXPECT_EQ(
