@@ -107,7 +107,7 @@ namespace {
 
     // Every row of a statement as the database layer reads it: the column
     // names, then the values as text (null as an empty field).
-    void writeRawRows(platform::db::Query &query, const QString &path)
+    void writeRawRows(platform::db::Query &query, platform::reporting::OutputFolder &folder, const QString &name)
     {
         const QStringList header = query.fieldNames();
         QList<QStringList> rows;
@@ -124,7 +124,7 @@ namespace {
             if (keep >= 0)
                 query.moveTo(keep);
         }
-        report::writeGridCsv(path, header, rows);
+        folder.write(name, report::gridCsv(header, rows));
     }
 
 } // namespace
@@ -323,9 +323,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     if (parser.isSet(dataOption)) {
         // The three files are one result: all replaced together or none.
         OutputFolder folder(parser.value(dataOption), QRegularExpression(QStringLiteral("^(relatorio|total|legenda)\\.csv$")));
-        writeRawRows(mapa.Q_Relatorio(), folder.stagingPath(QStringLiteral("relatorio.csv")));
-        writeRawRows(mapa.Q_Total(), folder.stagingPath(QStringLiteral("total.csv")));
-        writeRawRows(mapa.qLegendaAnomalias(), folder.stagingPath(QStringLiteral("legenda.csv")));
+        writeRawRows(mapa.Q_Relatorio(), folder, QStringLiteral("relatorio.csv"));
+        writeRawRows(mapa.Q_Total(), folder, QStringLiteral("total.csv"));
+        writeRawRows(mapa.qLegendaAnomalias(), folder, QStringLiteral("legenda.csv"));
         folder.commit();
         out << "Linhas dos comandos: " << folder.targetPath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
     }
