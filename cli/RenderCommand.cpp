@@ -251,7 +251,18 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
         return ExitFailure;
     }
-    ModuleObjects module(data::ModuleSettings::fromText(connectionSettings));
+    const data::ModuleSettings moduleSettings = data::ModuleSettings::fromText(connectionSettings);
+    // No output of this run may replace what the run reads: its settings
+    // (the passwords) and, on the stand-in, its database and journals.
+    platform::reporting::protectInput(settingsPath, QStringLiteral("o arquivo de configuração"));
+    if (moduleSettings.driver == QLatin1String("sqlite")
+        && !connectionSettings.value(QLatin1String(data::kServerName)).isEmpty()) {
+        const QString database = connectionSettings.value(QLatin1String(data::kServerName));
+        platform::reporting::protectInput(database, QStringLiteral("o banco de dados"));
+        for (const char *journal : { "-journal", "-wal", "-shm" })
+            platform::reporting::protectInput(database + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
+    }
+    ModuleObjects module(moduleSettings);
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
     } catch (const platform::db::DbError &e) {

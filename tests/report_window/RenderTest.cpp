@@ -538,5 +538,40 @@ namespace {
         EXPECT_TRUE(broken.err.contains(file(QStringLiteral("não existe/mapa.pdf")))) << broken.err.toStdString();
     }
 
+    // An output that names a file the run reads is refused, whatever the
+    // name it goes by, and the file stays as it was.
+    TEST_F(Render, OutputsNeverReplaceTheRunsOwnInputs)
+    {
+        const QByteArray database = read(plant.databasePath());
+        const QByteArray settings = read(plant.settingsPath());
+        ASSERT_TRUE(QFile::link(plant.databasePath(), file(QStringLiteral("banco.pdf"))));
+        const struct
+        {
+            const char *option;
+            QString target;
+            const char *what;
+        } cases[] = {
+            { "--pdf", plant.databasePath(), "o banco de dados" },
+            { "--text", file(QStringLiteral("banco.pdf")), "o banco de dados" },
+            { "--xlsx", plant.databasePath() + QStringLiteral("-wal"), "um diário do banco de dados" },
+            { "--csv", plant.settingsPath(), "o arquivo de configuração" },
+            { "--data-dir", plant.folder(), "" },
+        };
+        for (const auto &c : cases) {
+            const Result r = render(base() + QStringList { QString::fromLatin1(c.option), c.target });
+            if (*c.what == 0) {
+                // A data folder beside the database is fine: its files are others.
+                EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 1) << c.option;
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.what))) << c.option << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(c.target)) << r.err.toStdString();
+        }
+        EXPECT_EQ(read(plant.databasePath()), database);
+        EXPECT_EQ(read(plant.settingsPath()), settings);
+        EXPECT_FALSE(read(plant.databasePath() + QStringLiteral("-wal")).startsWith("PK")) << "no workbook as the journal";
+    }
+
 } // namespace
 } // namespace windowtest
