@@ -85,20 +85,20 @@ void Settings::save(const QString &path) const
     // passwords are never readable by others, not even for a moment.
     QString error;
     if (!platform::compat::createNew(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error))
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, error));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, error));
     const QByteArray data = toText().toUtf8();
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();
     if (!written || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, file.errorString()));
     }
     // std::rename replaces an existing file atomically on POSIX; where it
     // refuses to replace (Windows) the old file goes first.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0
         && !(QFile::remove(path) && QFile::rename(temp, path))) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1.").arg(path));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1.").arg(path));
     }
 }
 
