@@ -107,7 +107,7 @@ namespace {
 
     // Every row of a statement as the database layer reads it: the column
     // names, then the values as text (null as an empty field).
-    void writeRawRows(platform::db::Query &query, const QString &path)
+    void writeRawRows(platform::db::Query &query, platform::reporting::OutputFolder &folder, const QString &name)
     {
         const QStringList header = query.fieldNames();
         QList<QStringList> rows;
@@ -124,7 +124,7 @@ namespace {
             if (keep >= 0)
                 query.moveTo(keep);
         }
-        report::writeGridCsv(path, header, rows);
+        folder.write(name, report::gridCsv(header, rows));
     }
 
 } // namespace
@@ -251,7 +251,18 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
         return ExitFailure;
     }
-    ModuleObjects module(data::ModuleSettings::fromText(connectionSettings));
+    const data::ModuleSettings moduleSettings = data::ModuleSettings::fromText(connectionSettings);
+    // No output of this run may replace what the run reads: its settings
+    // (the passwords) and, on the stand-in, its database and journals.
+    platform::reporting::protectInput(settingsPath, QStringLiteral("o arquivo de configuração"));
+    if (moduleSettings.driver == QLatin1String("sqlite")
+        && !connectionSettings.value(QLatin1String(data::kServerName)).isEmpty()) {
+        const QString database = connectionSettings.value(QLatin1String(data::kServerName));
+        platform::reporting::protectInput(database, QStringLiteral("o banco de dados"));
+        for (const char *journal : { "-journal", "-wal", "-shm" })
+            platform::reporting::protectInput(database + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
+    }
+    ModuleObjects module(moduleSettings);
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
     } catch (const platform::db::DbError &e) {
@@ -323,9 +334,9 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     if (parser.isSet(dataOption)) {
         // The three files are one result: all replaced together or none.
         OutputFolder folder(parser.value(dataOption), QRegularExpression(QStringLiteral("^(relatorio|total|legenda)\\.csv$")));
-        writeRawRows(mapa.Q_Relatorio(), folder.stagingPath(QStringLiteral("relatorio.csv")));
-        writeRawRows(mapa.Q_Total(), folder.stagingPath(QStringLiteral("total.csv")));
-        writeRawRows(mapa.qLegendaAnomalias(), folder.stagingPath(QStringLiteral("legenda.csv")));
+        writeRawRows(mapa.Q_Relatorio(), folder, QStringLiteral("relatorio.csv"));
+        writeRawRows(mapa.Q_Total(), folder, QStringLiteral("total.csv"));
+        writeRawRows(mapa.qLegendaAnomalias(), folder, QStringLiteral("legenda.csv"));
         folder.commit();
         out << "Linhas dos comandos: " << folder.targetPath(QStringLiteral("relatorio.csv")) << ", total.csv, legenda.csv\n";
     }

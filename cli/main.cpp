@@ -2,6 +2,7 @@
 // subcommand per file (cli/*Command.cpp); see `phmap --help`.
 #include "cli/Command.h"
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/Staging.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QCoreApplication> app
         = phmap::cli::createApplication(argc > 1 ? argv[1] : nullptr, argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("phmap"));
+    // Ctrl-C, kill or a closed terminal leave no half-written staging behind.
+    platform::compat::removeStagingOnSignals();
     QTextStream out(stdout);
     QTextStream err(stderr);
     platform::compat::setUtf8(out);

@@ -6,6 +6,7 @@
 #include "platform/hostdb/Sqlite_p.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace platform::hostdb {
 
@@ -32,7 +33,11 @@ bool isStandInDatabase(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        detail::Database database(path, SQLITE_OPEN_READONLY);
+        // Read as an unchanging file: a read-only look at a database in WAL
+        // mode would otherwise leave -wal and -shm files beside it.
+        const QString uri = QStringLiteral("file:%1?immutable=1")
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")));
+        detail::Database database(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         detail::Statement q(
             database.handle(), QStringLiteral("SELECT VALUE FROM ORA__PROPERTIES WHERE NAME = 'STAND_IN_SCHEMA'"));
         return q.step();

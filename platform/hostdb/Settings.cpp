@@ -86,18 +86,18 @@ void Settings::save(const QString &path) const
     // passwords are never readable by others, not even for a moment.
     QString error;
     if (!platform::compat::createNew(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error))
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, error));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, error));
     const QByteArray data = toText().toUtf8();
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();
     if (!written || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, file.errorString()));
     }
     const QString moved = platform::compat::replaceFile(temp, path);
     if (!moved.isEmpty()) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, moved));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, moved));
     }
 }
 

@@ -369,9 +369,10 @@ QStringList PngDevice::write(
         if (page.error)
             std::rethrow_exception(page.error);
         const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1, width, 10, QLatin1Char('0'));
-        OutputFile file(output.stagingPath(name));
-        writeEncodedPng(page.png, file);
-        file.commit();
+        if (page.png.isEmpty())
+            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": a imagem não pôde ser codificada")
+                                  .arg(QDir::toNativeSeparators(output.targetPath(name))));
+        output.write(name, page.png);
         written << output.targetPath(name);
     }
     if (progress && !progress(total, total))

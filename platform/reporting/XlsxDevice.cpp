@@ -320,9 +320,9 @@ void write(const Workbook &workbook, const QString &path)
     // A missing folder or a target that cannot be created fails here, before
     // any work.
     OutputFile target(path);
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("phmap-xlsx-XXXXXX")));
-    if (!work.isValid())
-        target.fail(QStringLiteral("não foi possível criar a pasta temporária (%1)").arg(work.errorString()));
+    // The library's work files, in a staging folder of this process: gone
+    // on a signal, cleared by a later run if the process dies.
+    const StagingFolder work(QDir::tempPath(), path);
     const QString built = work.filePath(QStringLiteral("planilha.xlsx"));
     {
         Writer writer(built, work.path(), target);

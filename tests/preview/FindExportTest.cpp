@@ -480,6 +480,33 @@ TEST_F(FindExportTest, PngExportWritesOneImagePerPage)
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("mapa-010.png"))));
 }
 
+// A Brazilian user names files and folders in Portuguese: every export keeps
+// the name as typed, in whatever locale the program runs.
+TEST_F(FindExportTest, ExportsKeepPortugueseNames)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Relatórios de março")));
+    const QDir out(folder.filePath(QStringLiteral("Relatórios de março")));
+    const struct
+    {
+        QAction *action;
+        const char *name;
+        const char *written;
+    } cases[] = {
+        { preview->ExportaPdf1, "relatório ç.pdf", "relatório ç.pdf" },
+        { preview->ExportaCsv1, "d'água  e espaços.csv", "d'água  e espaços.csv" },
+        { preview->ExportaXlsx1, "planilha de março.xlsx", "planilha de março.xlsx" },
+        { preview->ExportaPng1, "página", "página-001.png" },
+    };
+    for (const auto &c : cases) {
+        answerDialogs(QStringLiteral("Relatórios de março/") + QString::fromUtf8(c.name), 30);
+        clickExport(c.action);
+        EXPECT_TRUE(out.exists(QString::fromUtf8(c.written))) << c.name << ": " << status().toStdString();
+        EXPECT_FALSE(status().contains(QStringLiteral("Não foi possível"))) << status().toStdString();
+    }
+    EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3 + preview->ppViewer1->pageCount())
+        << "the files alone, no staging";
+}
+
 TEST_F(FindExportTest, CsvExportHasOneRecordPerDetailLine)
 {
     answerDialogs(QStringLiteral("mapa.csv"));

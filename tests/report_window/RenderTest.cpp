@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cctype>
+#include <clocale>
 #include <sys/stat.h>
 #include <thread>
 
@@ -445,6 +448,129 @@ namespace {
         expectUnwritableTargetsFail(QStringLiteral("--pdf"), QStringLiteral("kept.pdf"), QStringLiteral("PDF:"));
         const QByteArray piped = renderThroughFifo(QStringLiteral("--csv"), QStringLiteral("grid.fifo"));
         EXPECT_TRUE(piped.startsWith("Lote,Seq.")) << piped.left(40).toStdString();
+    }
+
+    // Every output kind under Portuguese names (accents, cedilla, blanks, an
+    // apostrophe, a line break, a name of 200 bytes), whatever the locale the
+    // command runs in.
+    class RenderInLocale : public Render, public ::testing::WithParamInterface<const char *>
+    { };
+
+    TEST_P(RenderInLocale, PortugueseNamesAreWrittenAsGiven)
+    {
+        const char *locale = GetParam();
+        const std::string saved = std::setlocale(LC_ALL, nullptr);
+        const bool installed = std::setlocale(LC_ALL, locale) != nullptr;
+        std::setlocale(LC_ALL, saved.c_str());
+        if (!installed)
+            GTEST_SKIP() << "the locale " << locale << " is not installed on this machine (locale -a)";
+
+        QString longName; // 98 c-cedillas: 196 bytes, and ".csv"
+        for (int i = 0; i < 98; ++i)
+            longName += QChar(0xe7);
+        const QString folder = file(QStringLiteral("Saídas %1").arg(QString::fromLatin1(locale)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QDir out(folder);
+        const QStringList names { QStringLiteral("relatório.pdf"), QStringLiteral("mapa ç.csv"),
+            QStringLiteral("d'água\n e espaços .txt"), QStringLiteral("planilha de março.xlsx"), longName + QStringLiteral(".csv") };
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        const Result r = render(base()
+                + QStringList { "--pdf", out.filePath(names.at(0)), "--csv", out.filePath(names.at(1)), "--text",
+                      out.filePath(names.at(2)), "--xlsx", out.filePath(names.at(3)), "--png-dir",
+                      out.filePath(QStringLiteral("Relatórios")), "--dpi", "20", "--data-dir",
+                      out.filePath(QStringLiteral("Linhas ç")) },
+            env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const Result longOne = render(base() + QStringList { "--csv", out.filePath(names.at(4)) }, env);
+        ASSERT_EQ(longOne.exitCode, 0) << longOne.err.toStdString();
+
+        QStringList expected = names;
+        expected << QStringLiteral("Relatórios") << QStringLiteral("Linhas ç");
+        expected.sort();
+        QStringList written = out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+        written.sort();
+        EXPECT_EQ(written, expected);
+        EXPECT_TRUE(read(out.filePath(names.at(0))).startsWith("%PDF-"));
+        EXPECT_TRUE(read(out.filePath(names.at(1))).startsWith("Lote,Seq."));
+        EXPECT_EQ(read(out.filePath(names.at(4))), read(out.filePath(names.at(1))));
+        EXPECT_FALSE(QDir(out.filePath(QStringLiteral("Relatórios"))).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(QDir(out.filePath(QStringLiteral("Linhas ç"))).entryList(QDir::Files).size(), 3);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Locales, RenderInLocale, ::testing::Values("C", "C.UTF-8", "pt_BR.UTF-8"),
+        [](const ::testing::TestParamInfo<const char *> &info) {
+            std::string name = info.param;
+            for (char &c : name) {
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    c = '_';
+            }
+            return name;
+        });
+
+    // A link given as the target is written through, not replaced: a link to
+    // a file updates the file, the process's own output descriptor (what
+    // /dev/stdout leads to) gets the bytes.
+    TEST_F(Render, LinksAreWrittenThroughNotReplaced)
+    {
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath(QStringLiteral("mapa.pdf"));
+        QFile old(real);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const QString link = file(QStringLiteral("atalho.pdf"));
+        ASSERT_TRUE(QFile::link(real, link));
+        const Result r = render(base() + QStringList { "--pdf", link, "--csv", "/proc/self/fd/1" });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is still a link";
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_TRUE(read(real).startsWith("%PDF-")) << "the file it points to is the new PDF";
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Lote,Seq.,Banda"))) << "the grid went to standard output";
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("mapa.pdf") });
+
+        ASSERT_TRUE(QFile::link(file(QStringLiteral("não existe/mapa.pdf")), file(QStringLiteral("quebrado.pdf"))));
+        const Result broken = render(base() + QStringList { "--pdf", file(QStringLiteral("quebrado.pdf")) });
+        EXPECT_EQ(broken.exitCode, 1);
+        EXPECT_TRUE(broken.err.contains(file(QStringLiteral("quebrado.pdf")))) << broken.err.toStdString();
+        EXPECT_TRUE(broken.err.contains(file(QStringLiteral("não existe/mapa.pdf")))) << broken.err.toStdString();
+    }
+
+    // An output that names a file the run reads is refused, whatever the
+    // name it goes by, and the file stays as it was.
+    TEST_F(Render, OutputsNeverReplaceTheRunsOwnInputs)
+    {
+        const QByteArray database = read(plant.databasePath());
+        const QByteArray settings = read(plant.settingsPath());
+        ASSERT_TRUE(QFile::link(plant.databasePath(), file(QStringLiteral("banco.pdf"))));
+        const struct
+        {
+            const char *option;
+            QString target;
+            const char *what;
+        } cases[] = {
+            { "--pdf", plant.databasePath(), "o banco de dados" },
+            { "--text", file(QStringLiteral("banco.pdf")), "o banco de dados" },
+            { "--xlsx", plant.databasePath() + QStringLiteral("-wal"), "um diário do banco de dados" },
+            { "--csv", plant.settingsPath(), "o arquivo de configuração" },
+            { "--data-dir", plant.folder(), "" },
+        };
+        for (const auto &c : cases) {
+            const Result r = render(base() + QStringList { QString::fromLatin1(c.option), c.target });
+            if (*c.what == 0) {
+                // A data folder beside the database is fine: its files are others.
+                EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 1) << c.option;
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.what))) << c.option << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(c.target)) << r.err.toStdString();
+        }
+        EXPECT_EQ(read(plant.databasePath()), database);
+        EXPECT_EQ(read(plant.settingsPath()), settings);
+        EXPECT_FALSE(read(plant.databasePath() + QStringLiteral("-wal")).startsWith("PK")) << "no workbook as the journal";
     }
 
 } // namespace
