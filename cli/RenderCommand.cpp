@@ -8,6 +8,7 @@
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
+#include "platform/compat/Paths.h"
 #include "platform/compat/QtCompat.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -259,8 +260,12 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         && !connectionSettings.value(QLatin1String(data::kServerName)).isEmpty()) {
         const QString database = connectionSettings.value(QLatin1String(data::kServerName));
         platform::reporting::protectInput(database, QStringLiteral("o banco de dados"));
-        for (const char *journal : { "-journal", "-wal", "-shm" })
-            platform::reporting::protectInput(database + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
+        // The journals lie beside the file SQLite opens: the database's own
+        // name and, when that is a link, the file it leads to.
+        for (const QString &base : { database, platform::compat::resolveLinks(database) }) {
+            for (const char *journal : { "-journal", "-wal", "-shm" })
+                platform::reporting::protectInput(base + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
+        }
     }
     ModuleObjects module(moduleSettings);
     try {

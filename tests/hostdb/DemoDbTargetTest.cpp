@@ -25,6 +25,8 @@
 
 using platform::hostdb::Settings;
 
+// Named, so that a unity build's other test files keep their own helpers.
+namespace demodbtargettest {
 namespace {
 
 struct Result
@@ -239,3 +241,4 @@ TEST(DemoDbTarget, ASmallFileSystemThatFillsUpKeepsTheOldDatabase)
 }
 
 } // namespace
+} // namespace demodbtargettest

@@ -568,6 +568,15 @@ namespace {
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.what))) << c.option << ": " << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(c.target)) << r.err.toStdString();
         }
+        // Settings that reach the database through a link: its journals lie
+        // beside the file the link leads to.
+        ASSERT_TRUE(QFile::link(plant.databasePath(), file(QStringLiteral("atalho.db"))));
+        const QString viaLink = plant.settingsFor(file(QStringLiteral("atalho.db")), QStringLiteral("atalho.settings"));
+        const Result journal = render({ "--settings", viaLink, "--line", "1", "--date", "2024-03-05", "--csv",
+            plant.databasePath() + QStringLiteral("-wal") });
+        EXPECT_EQ(journal.exitCode, 1);
+        EXPECT_TRUE(journal.err.contains(QStringLiteral("um diário do banco de dados"))) << journal.err.toStdString();
+
         EXPECT_EQ(read(plant.databasePath()), database);
         EXPECT_EQ(read(plant.settingsPath()), settings);
         EXPECT_FALSE(read(plant.databasePath() + QStringLiteral("-wal")).startsWith("PK")) << "no workbook as the journal";

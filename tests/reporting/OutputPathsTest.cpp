@@ -37,6 +37,8 @@
 using namespace platform::reporting;
 using namespace reportingtest;
 
+// Named, so that a unity build's other test files keep their own helpers.
+namespace outputpathstest {
 namespace {
 
 QByteArray contents(const QString &path)
@@ -108,10 +110,10 @@ Workbook workbook()
 {
     Sheet sheet;
     sheet.name = QStringLiteral("Mapa");
-    sheet.captions = { QStringLiteral("Lote") };
-    sheet.rows = { { SheetCell::fromNumber(12) } };
+    sheet.captions = QStringList { QStringLiteral("Lote") };
+    sheet.rows = QList<SheetRow> { SheetRow { SheetCell::fromNumber(12) } };
     Workbook book;
-    book.sheets = { sheet };
+    book.sheets = QList<Sheet> { sheet };
     return book;
 }
 
@@ -561,3 +563,4 @@ TEST(ProtectedInputs, AnOutputNeverReplacesAFileTheRunReads)
 }
 
 } // namespace
+} // namespace outputpathstest
