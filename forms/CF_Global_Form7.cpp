@@ -177,6 +177,28 @@ void TCF_Global_Form7::setVisible(bool visible)
             move(s->availableGeometry().center() - rect().center());
     }
     QDialog::setVisible(visible);
+    // The control that has the focus on open shows its focus frame at once,
+    // as after a Tab: the user of this window works from the keyboard
+    // (Enter moves on), and styles draw the frame only after a keyboard
+    // move. Set after showing, which clears it.
+    if (visible)
+        setAttribute(Qt::WA_KeyboardFocusChange, true);
+}
+
+// A fixed-size window is never maximised nor full screen: it has no such
+// button, and a window manager's key or menu that asks for it anyway would
+// stretch the form beyond the size its controls are laid out for.
+void TCF_Global_Form7::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || minimumSize() != maximumSize())
+        return;
+    const Qt::WindowStates stretched = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (windowState() & stretched) {
+        // Queued: the state change being reported is still under way.
+        QMetaObject::invokeMethod(
+            this, [this, stretched] { setWindowState(windowState() & ~stretched); }, Qt::QueuedConnection);
+    }
 }
 
 void TCF_Global_Form7::SetFlagField(platform::db::Query &DataSet, const QStringList &Field, unsigned Flags)

@@ -53,6 +53,7 @@ protected:
     // Enter (13) moves to the next control, or steps a data grid's column.
     virtual void FormKeyPress(QObject *Sender, QChar &Key);
 
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void setVisible(bool visible) override;

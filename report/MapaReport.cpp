@@ -278,6 +278,7 @@ struct MapaReport::Private
     void ppRelatorioBeforePrint();
     void valuesWithoutRows();
     void documentInfo();
+    QString fileStem();
     void ppHeaderBand1BeforePrint();
     void ppDetailBand1BeforePrint();
     void ppSummaryBand1BeforePrint();
@@ -297,6 +298,7 @@ void MapaReport::Private::buildPage()
     setup.fixedPaper = true;
     ppRelatorio.setPipeline(&ppBDEPipeline1);
     ppRelatorio.setBeforePrint([this] { ppRelatorioBeforePrint(); });
+    ppRelatorio.setFileNameProvider([this] { return fileStem(); });
 }
 
 void MapaReport::Private::buildHeader()
@@ -577,6 +579,40 @@ void MapaReport::Private::documentInfo()
     info.author = firstValue("USUARIO");
     info.creator = QStringLiteral("phmap %1").arg(QLatin1String(PHMAP_VERSION));
     ppRelatorio.setDocumentInfo(info);
+}
+
+// The name the map's files are offered under, in the words of the map:
+// "Mapa pH - <line> - <day>", the day as yyyy-MM-dd so that a folder of maps
+// sorts by day. Asked when a file dialog opens, also before the print dialog
+// of a run whose pages are not produced yet: the line comes from the run's
+// first row, else from the line table.
+QString MapaReport::Private::fileStem()
+{
+    QString line;
+    if (qRelatorio.isOpen() && qRelatorio.recordCount() > 0) {
+        const QVariant &v = qRelatorio.cell(0, qRelatorio.fieldByName(QStringLiteral("DESCRICAO_LINHA")).index());
+        if (v.isValid() && !v.isNull())
+            line = v.toString();
+    } else {
+        try {
+            platform::db::Query linha(data::dbConnection());
+            linha.setSql(sqlText(QStringLiteral("cabecalho_linha.sql")));
+            linha.param(QStringLiteral("ID_LINHA_PRODUCAO")).setDouble(state.idLinhaProducao);
+            linha.open();
+            if (linha.recordCount() > 0) {
+                linha.first();
+                line = linha.fieldByName(QStringLiteral("DESCRICAO_LINHA")).asString();
+            }
+        } catch (const platform::db::DbError &) {
+            // A name without its line still names the file; the write goes on.
+        }
+    }
+    QStringList parts { QStringLiteral("Mapa pH") };
+    if (!line.trimmed().isEmpty())
+        parts << line.trimmed();
+    if (state.dataAbate.isValid())
+        parts << state.dataAbate.toString(QStringLiteral("yyyy-MM-dd"));
+    return parts.join(QStringLiteral(" - "));
 }
 
 // The run's own values for the header and footer of a day without rows: the

@@ -6,11 +6,13 @@
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/DisplayFormat.h"
 #include "platform/reporting/DisplayList.h"
+#include "platform/reporting/OutputNames.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/reporting/TableRows.h"
 #include "platform/reporting/XlsxDevice.h"
+#include "platform/widgets/ChoiceBox.h"
 #include "platform/widgets/ErrorDisplay.h"
 #include "platform/widgets/TNumEdit.h"
 #include "platform/widgets/WindowFont.h"
@@ -31,7 +33,6 @@
 #include <QScopedPointer>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +116,36 @@ namespace {
         return label;
     }
 
+    // "1–3, 5, 7–9": runs of consecutive pages joined by an en dash.
+    QString pageRuns(const std::vector<int> &pages)
+    {
+        QStringList runs;
+        for (size_t i = 0; i < pages.size();) {
+            size_t last = i;
+            while (last + 1 < pages.size() && pages[last + 1] == pages[last] + 1)
+                ++last;
+            runs << (last == i ? QString::number(pages[i])
+                               : QStringLiteral("%1–%2").arg(pages[i]).arg(pages[last]));
+            i = last + 1;
+        }
+        return runs.join(QStringLiteral(", "));
+    }
+
+    // The status line after a print: where it went and which pages.
+    QString printedText(const platform::reporting::PrintedPages &printed)
+    {
+        const QString target = printed.outputFile.isEmpty()
+            ? printed.printerName
+            : QStringLiteral("o arquivo %1").arg(QDir::toNativeSeparators(printed.outputFile));
+        if (printed.pages.empty())
+            return QStringLiteral("Nenhuma página enviada para %1: o relatório tem %2 páginas")
+                .arg(target)
+                .arg(printed.pageCount);
+        const QString pages = printed.pages.size() == 1 ? QStringLiteral("página %1").arg(printed.pages.front())
+                                                        : QStringLiteral("páginas %1").arg(pageRuns(printed.pages));
+        return QStringLiteral("Enviado para %1: %2").arg(target, pages);
+    }
+
     enum ZoomItem { PageWidth, WholePage, NormalSize, Z10, Z25, Z50, Z75, Z100, Z150 };
 
 } // namespace
@@ -161,9 +192,15 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
 
     connect(ppViewer1, &ReportViewer::pageChanged, this, &TCF_Preview7::ppViewer1PageChange);
     connect(ppViewer1, &ReportViewer::statusChanged, this, &TCF_Preview7::ppViewer1StatusChange);
-    // A Ctrl+wheel zoom shows in the zoom box when it is one of its items.
+    // A Ctrl+wheel zoom shows in the zoom box: as its item when it has one,
+    // else as the percentage itself.
     connect(ppViewer1, &ReportViewer::zoomedByUser, this, [this](int percent) {
-        AdrockComboBox1->setCurrentIndex(AdrockComboBox1->findText(QStringLiteral("%1%").arg(percent)));
+        const QString text = QStringLiteral("%1%").arg(percent);
+        const int item = AdrockComboBox1->findText(text);
+        if (item >= 0)
+            AdrockComboBox1->setCurrentIndex(item);
+        else
+            AdrockComboBox1->showFreeText(text);
     });
     connect(ppViewer1, &ReportViewer::productionFailed, this,
         [this](const QString &message) { platform::widgets::showError(this, message); });
@@ -266,7 +303,7 @@ void TCF_Preview7::buildToolBar()
     Panel3->setGeometry(158, 0, 138, 49);
     Label3 = groupCaption(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
     Label3->move(51, 3);
-    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1 = new platform::widgets::ChoiceBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->setEditable(false);
@@ -583,7 +620,16 @@ void TCF_Preview7::AdrockComboBox1Change(int index)
 
 void TCF_Preview7::B_ImprimeClick()
 {
-    guardedSlot(this, [this] { ppViewer1->print(); });
+    guardedSlot(this, [this] {
+        // While the viewer produces, printing does nothing, and says nothing.
+        if (ppViewer1->isBusy() || !ppViewer1->report())
+            return;
+        if (!ppViewer1->print()) {
+            L_Status->setText(QStringLiteral("Impressão cancelada"));
+            return;
+        }
+        L_Status->setText(printedText(ppViewer1->report()->lastPrint()));
+    });
 }
 
 void TCF_Preview7::B_SairClick()
@@ -709,7 +755,37 @@ void TCF_Preview7::Localiza1Click()
 
 void TCF_Preview7::E_LocalizaChange(const QString &)
 {
-    guardedSlot(this, [this] { runSearch(true); });
+    guardedSlot(this, [this] {
+        // The view is where the search left it, or the user moved it since:
+        // then the search starts anew from here.
+        const Place here = place();
+        if (!m_searchLeft || !(*m_searchLeft == here))
+            m_searchStart = here;
+        runSearch(true);
+    });
+}
+
+TCF_Preview7::Place TCF_Preview7::place() const
+{
+    return { ppViewer1->currentPage(), ppViewer1->verticalScrollBar()->value(),
+        ppViewer1->horizontalScrollBar()->value() };
+}
+
+void TCF_Preview7::goBackTo(const Place &where)
+{
+    if (where.page > 0 && ppViewer1->currentPage() != where.page)
+        ppViewer1->gotoPage(where.page);
+    ppViewer1->verticalScrollBar()->setValue(where.top);
+    ppViewer1->horizontalScrollBar()->setValue(where.left);
+    m_searchLeft = place();
+}
+
+void TCF_Preview7::searchNotFound()
+{
+    ppViewer1->setHighlights({}, -1);
+    if (m_searchLeft)
+        goBackTo(m_searchStart);
+    L_Status->setText(QStringLiteral("Texto não encontrado"));
 }
 
 void TCF_Preview7::runSearch(bool fromCurrentPage)
@@ -728,16 +804,14 @@ void TCF_Preview7::runSearch(bool fromCurrentPage)
     ppViewer1->produceRemaining();
     const std::shared_ptr<const platform::reporting::Document> document = ppViewer1->document();
     if (!document) {
-        ppViewer1->setHighlights({}, -1);
-        L_Status->setText(QStringLiteral("Texto não encontrado"));
+        searchNotFound();
         return;
     }
     m_matches = platform::reporting::findText(*document, text);
     m_searched = document;
     m_searchedPages = document->pageCount();
     if (m_matches.empty()) {
-        ppViewer1->setHighlights({}, -1);
-        L_Status->setText(QStringLiteral("Texto não encontrado"));
+        searchNotFound();
         return;
     }
     // The first match from the page on display on, else the first of all.
@@ -762,6 +836,7 @@ void TCF_Preview7::showMatch(int index)
         ppViewer1->gotoPage(match.page);
     ppViewer1->setHighlights(m_matches, index);
     ppViewer1->scrollToBox(match.box);
+    m_searchLeft = place();
     L_Status->setText(QStringLiteral("%1 de %2").arg(index + 1).arg(m_matches.size()));
 }
 
@@ -828,31 +903,11 @@ void TCF_Preview7::keyPressEvent(QKeyEvent *event)
 
 QString TCF_Preview7::defaultExportPath(const platform::reporting::Report &report, ExportRequest::Kind kind)
 {
-    QString name = report.pageSetup().documentName.trimmed();
-    // Characters no file system takes in a name, and '%' kept out of patterns.
-    for (QChar &c : name) {
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|%").contains(c))
-            c = QLatin1Char('_');
-    }
-    if (name.isEmpty())
-        name = QStringLiteral("Relatorio");
-    const QString suffix = exportSuffix(kind);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(
-        QStringLiteral("%1 %2.%3")
-            .arg(name, report.now().date().toString(QStringLiteral("yyyy-MM-dd")), suffix));
+    return QDir(platform::reporting::output_names::suggestedFolder())
+        .filePath(report.fileNameStem() + QLatin1Char('.') + exportSuffix(kind));
 }
 
 namespace {
-
-    // The folder of the session's last export (empty before the first).
-    QString &lastExportFolder()
-    {
-        static QString folder;
-        return folder;
-    }
 
     bool runSystemExportDialog(TCF_Preview7::ExportRequest &request, QWidget *parent)
     {
@@ -904,8 +959,6 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
     ExportRequest request;
     request.kind = kind;
     request.path = defaultExportPath(*report, kind);
-    if (!lastExportFolder().isEmpty() && QDir(lastExportFolder()).exists())
-        request.path = QDir(lastExportFolder()).filePath(QFileInfo(request.path).fileName());
     const bool chosen = m_exportDialog ? m_exportDialog(request, this) : runSystemExportDialog(request, this);
     if (!chosen || request.path.isEmpty())
         return;
@@ -913,9 +966,9 @@ void TCF_Preview7::exportPages(ExportRequest::Kind kind)
     const QString suffix = exportSuffix(kind);
     if (target.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         target.setFile(request.path + QLatin1Char('.') + suffix);
-    // The next export of the session starts where the user put this one,
+    // The next file of the session is offered where the user put this one,
     // also when this one fails.
-    lastExportFolder() = target.absolutePath();
+    platform::reporting::output_names::rememberFile(target.absoluteFilePath());
 
     switch (kind) {
     case ExportRequest::Kind::Pdf:

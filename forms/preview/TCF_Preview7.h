@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -35,6 +36,7 @@ class Report;
 class ReportViewer;
 }
 namespace platform::widgets {
+class ChoiceBox;
 class TNumEdit;
 }
 
@@ -92,7 +94,7 @@ public:
     QAction *Zoom1 = nullptr; // Ctrl+Z
     QAction *N3 = nullptr;
     QAction *Sair1 = nullptr; // Esc
-    QComboBox *AdrockComboBox1 = nullptr;
+    platform::widgets::ChoiceBox *AdrockComboBox1 = nullptr; // also shows a zoom none of its items names
     bool Executed = false; // produced for the current showing of the window
 
     QToolButton *B_Localiza = nullptr; // opens the search box
@@ -110,7 +112,8 @@ public:
     void setExportDialogRunner(ExportDialogRunner runner) { m_exportDialog = std::move(runner); }
     // How long an export runs before its progress dialog shows (ms).
     void setExportProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
-    // The documents folder, the report's document name and the print date.
+    // The report's file name with the format's suffix, in the session's
+    // last folder, else the documents folder, else home (the first that exists).
     static QString defaultExportPath(const platform::reporting::Report &report, ExportRequest::Kind kind);
 
     // A search is active while the box is shown with a text in it; only then
@@ -166,7 +169,27 @@ private:
     void showMatch(int index);
     void exportPages(ExportRequest::Kind kind);
 
+    // A place in the report: the page on display and its scroll positions.
+    struct Place
+    {
+        int page = 0;
+        int top = 0;
+        int left = 0;
+        bool operator==(const Place &other) const
+        {
+            return page == other.page && top == other.top && left == other.left;
+        }
+    };
+    Place place() const;
+    void goBackTo(const Place &where);
+    void searchNotFound();
+
     ExportDialogRunner m_exportDialog;
+    // Where the search started: the place the user left the view at before
+    // the typed text moved it. A text not found goes back there, not to the
+    // page of a shorter text's last hit.
+    Place m_searchStart;
+    std::optional<Place> m_searchLeft; // where the search last put the view
     int m_progressDelayMs = 500;
     std::vector<platform::reporting::TextMatch> m_matches;
     int m_match = -1;

@@ -5,6 +5,7 @@
 
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/OutputFile.h"
+#include "platform/reporting/OutputNames.h"
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/PdfMetadata.h"
 #include "platform/reporting/Report.h"
@@ -24,13 +25,13 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <vector>
@@ -388,14 +389,12 @@ void PngDevice::writeImage(const QImage &image, OutputFile &file)
     writeEncodedPng(encodePng(image), file);
 }
 
-QString PrinterDevice::defaultOutputFile(const QString &documentName)
+QString PrinterDevice::suggestedOutputFile(const Report &report)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = documentName.isEmpty() ? QStringLiteral("Report") : documentName;
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name + QStringLiteral(".pdf"));
+    return QDir(output_names::suggestedFolder()).filePath(report.fileNameStem() + QStringLiteral(".pdf"));
 }
 
-bool PrinterDevice::runSystemDialog(QPrinter &printer, QWidget *parent)
+bool PrinterDevice::runSystemDialog(QPrinter &printer, QWidget *parent, const QString &suggestedFile)
 {
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
@@ -403,28 +402,31 @@ bool PrinterDevice::runSystemDialog(QPrinter &printer, QWidget *parent)
         | QAbstractPrintDialog::PrintCollateCopies);
     // The page count is known only after the production the dialog starts.
     dialog.setMinMax(1, 99999);
-    // Qt's own dialog proposes a file in the working folder; ours is in the
-    // user's documents (the native dialogs ask for the file themselves).
+    // Qt's own dialog proposes a file in the working folder; ours is in a
+    // folder that exists (the native dialogs ask for the file themselves).
     if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
         file && printer.outputFileName().isEmpty())
-        file->setText(defaultOutputFile(printer.docName()));
+        file->setText(suggestedFile);
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool PrinterDevice::print(Report &report, QWidget *dialogParent)
+std::optional<PrintedPages> PrinterDevice::print(Report &report, QWidget *dialogParent)
 {
     PageSetup &setup = report.pageSetup();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(setup.documentName);
     printer.setFullPage(true);
     printer.setPageLayout(setup.pageLayout());
+    const QString suggested = suggestedOutputFile(report);
     if (QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(defaultOutputFile(setup.documentName));
+        printer.setOutputFileName(suggested);
 
     const PrintDialogRunner &runner = report.printDialogRunner();
-    const bool accepted = runner ? runner(printer, dialogParent) : runSystemDialog(printer, dialogParent);
+    const bool accepted = runner ? runner(printer, dialogParent) : runSystemDialog(printer, dialogParent, suggested);
     if (!accepted)
-        return false;
+        return std::nullopt;
+    // The next file of the session is offered where the user put this one.
+    output_names::rememberFile(printer.outputFileName());
 
     const QPageLayout chosen = printer.pageLayout();
     const bool changed
@@ -434,11 +436,16 @@ bool PrinterDevice::print(Report &report, QWidget *dialogParent)
         setup.orientation = chosen.orientation();
     }
     const std::shared_ptr<Document> document = report.produce();
-    printDocument(*document, printer, report.currentPage());
-    return true;
+    PrintedPages printed;
+    printed.pages = printDocument(*document, printer, report.currentPage());
+    printed.pageCount = document->pageCount();
+    printed.outputFile = printer.outputFileName();
+    if (printed.outputFile.isEmpty())
+        printed.printerName = printer.printerName();
+    return printed;
 }
 
-void PrinterDevice::printDocument(const Document &document, QPrinter &printer, int currentPage)
+std::vector<int> PrinterDevice::printDocument(const Document &document, QPrinter &printer, int currentPage)
 {
     std::vector<int> pages; // 0-based
     for (int i = 0; i < document.pageCount(); ++i) {
@@ -458,8 +465,10 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         if (wanted)
             pages.push_back(i);
     }
+    std::vector<int> numbers(pages.size());
+    std::transform(pages.begin(), pages.end(), numbers.begin(), [](int index) { return index + 1; });
     if (pages.empty())
-        return;
+        return numbers;
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(document.page(pages.front())));
     if (!document.info().title.isEmpty())
@@ -474,7 +483,7 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         // calls printed), so the same PDF engine renders the chosen pages, with
         // the report's metadata, and the file is written whole or not at all.
         OutputFile::write(fileTarget, renderPdf(document, pages, printer.resolution(), false, fileTarget));
-        return;
+        return numbers;
     }
     QPainter painter;
     if (!painter.begin(&printer))
@@ -488,6 +497,7 @@ void PrinterDevice::printDocument(const Document &document, QPrinter &printer, i
         paintPage(painter, document, document.page(index), pxPerMm);
     }
     painter.end();
+    return numbers;
 }
 
 } // namespace platform::reporting

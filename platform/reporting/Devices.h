@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -15,6 +17,7 @@ namespace platform::reporting {
 
 class Document;
 class Report;
+struct PrintedPages;
 struct Page;
 
 namespace TextDump {
@@ -67,20 +70,24 @@ namespace PngDevice {
 
 namespace PrinterDevice {
     // The print path of Report::print on the "Printer" device: the print dialog
-    // first (page ranges, current page, print to file with "<document>.pdf" in
-    // the user's documents folder), then a new production, then the chosen pages.
-    // A paper or orientation chosen in the dialog becomes the report's, unless
-    // its page set-up is fixedPaper (the printer then gets the report's). Returns
-    // false when the dialog was cancelled.
-    bool print(Report &report, QWidget *dialogParent);
+    // first (page ranges, current page, print to file with the file offered
+    // as suggestedOutputFile says), then a new production, then the chosen
+    // pages. A paper or orientation chosen in the dialog becomes the report's,
+    // unless its page set-up is fixedPaper (the printer then gets the
+    // report's). Empty when the dialog was cancelled; else what was sent.
+    std::optional<PrintedPages> print(Report &report, QWidget *dialogParent);
 
-    // The chosen pages of `document` on a printer already set up.
-    void printDocument(const Document &document, QPrinter &printer, int currentPage);
+    // The chosen pages of `document` on a printer already set up; returns
+    // their numbers (1-based).
+    std::vector<int> printDocument(const Document &document, QPrinter &printer, int currentPage);
 
-    QString defaultOutputFile(const QString &documentName);
+    // The file a print to file offers: the report's file name with ".pdf", in
+    // a folder that exists (output_names::suggestedFolder).
+    QString suggestedOutputFile(const Report &report);
 
-    // The system's print dialog, as used when the report has no runner of its own.
-    bool runSystemDialog(QPrinter &printer, QWidget *parent);
+    // The system's print dialog, as used when the report has no runner of its
+    // own; a print to file starts from `suggestedFile`.
+    bool runSystemDialog(QPrinter &printer, QWidget *parent, const QString &suggestedFile);
 } // namespace PrinterDevice
 
 } // namespace platform::reporting

@@ -2,6 +2,7 @@
 #include "platform/reporting/Report.h"
 
 #include "platform/reporting/Devices.h"
+#include "platform/reporting/OutputNames.h"
 #include "platform/reporting/Production.h"
 #include "platform/reporting/ReportError.h"
 
@@ -69,7 +70,22 @@ bool Report::print(QWidget *dialogParent)
         m_screen->producePages();
         return true;
     }
-    return PrinterDevice::print(*this, dialogParent);
+    std::optional<PrintedPages> printed = PrinterDevice::print(*this, dialogParent);
+    if (!printed)
+        return false;
+    m_lastPrint = std::move(*printed);
+    return true;
+}
+
+QString Report::fileNameStem() const
+{
+    QString stem = m_fileNameProvider ? output_names::safeFileName(m_fileNameProvider()) : QString();
+    if (stem.isEmpty()) {
+        const QString name = output_names::safeFileName(m_pageSetup.documentName);
+        stem = QStringLiteral("%1 %2").arg(name.isEmpty() ? QStringLiteral("Relatorio") : name,
+            now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    return stem;
 }
 
 std::shared_ptr<Document> Report::produce()

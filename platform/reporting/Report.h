@@ -65,6 +65,7 @@
 #include <QPageSize>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -189,6 +190,15 @@ public:
 // Asks the user for the printer and pages; returns false when cancelled.
 using PrintDialogRunner = std::function<bool(QPrinter &printer, QWidget *parent)>;
 
+// What one print sent, and where: a printer by name, or a file.
+struct PrintedPages
+{
+    QString printerName; // empty when printed to a file
+    QString outputFile; // empty when sent to a printer
+    std::vector<int> pages; // 1-based, ascending; empty when the range held none
+    int pageCount = 0; // of the document printed from
+};
+
 class Report : public ReportBody
 {
 public:
@@ -238,6 +248,16 @@ public:
     // unless cancelled, produces the report again and prints the chosen
     // pages. Returns false when the print dialog was cancelled.
     bool print(QWidget *dialogParent = nullptr);
+    // What the last print on the "Printer" device sent (empty before one).
+    const PrintedPages &lastPrint() const { return m_lastPrint; }
+
+    // The name a file of this report is offered under, without folder or
+    // suffix: the provider's when it gives one (asked when a file dialog is
+    // about to open, so it may follow the run about to print), else the
+    // document name and the print date. Characters no file system takes in a
+    // name come out as '_'.
+    void setFileNameProvider(std::function<QString()> provider) { m_fileNameProvider = std::move(provider); }
+    QString fileNameStem() const;
 
     // The page on display, offered by the print dialog as its current page.
     int currentPage() const { return m_currentPage; }
@@ -275,6 +295,8 @@ private:
     ScreenDevice *m_screen = nullptr;
     int m_currentPage = 1;
     PrintDialogRunner m_dialogRunner;
+    PrintedPages m_lastPrint;
+    std::function<QString()> m_fileNameProvider;
     const TableRowsProvider *m_rowsProvider = nullptr;
     const WorkbookProvider *m_workbookProvider = nullptr;
 };

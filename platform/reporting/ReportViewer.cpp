@@ -382,16 +382,17 @@ void ReportViewer::wheelEvent(QWheelEvent *event)
     QScrollArea::wheelEvent(event);
 }
 
-void ReportViewer::print()
+bool ReportViewer::print()
 {
     if (!m_report || m_busy)
-        return;
+        return false;
     const DeviceType device = m_report->deviceType();
     const PageSetup setup = m_report->pageSetup();
     m_report->setCurrentPage(std::max(1, m_current));
     m_report->setDeviceType(DeviceType::Printer);
+    bool printed = false;
     try {
-        m_report->print(window());
+        printed = m_report->print(window());
     } catch (...) {
         m_report->setDeviceType(device);
         throw;
@@ -399,6 +400,7 @@ void ReportViewer::print()
     m_report->setDeviceType(device);
     if (!(m_report->pageSetup() == setup))
         producePages();
+    return printed;
 }
 
 void ReportViewer::setStatus(const QString &text)

@@ -66,8 +66,9 @@ public:
     // Prints the report: nothing while producing; otherwise through the
     // report's "Printer" device (print dialog first, a new production), then
     // back to its previous device. Pages on screen are produced again only
-    // when the dialog changed the paper or orientation.
-    void print();
+    // when the dialog changed the paper or orientation. True when something
+    // was sent (Report::lastPrint says what); false when busy or cancelled.
+    bool print();
 
     QString statusText() const { return m_status; }
 

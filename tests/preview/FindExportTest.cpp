@@ -259,6 +259,45 @@ TEST_F(FindExportTest, NoMatchLeavesThePageAndSaysSo)
     EXPECT_EQ(page(), 10);
 }
 
+// Regression: typed letter by letter, a text that ends not found left the
+// view on the page of its last partial hit (typed on page 10, left on page
+// 80); it returns to where the search started, scroll position included.
+TEST_F(FindExportTest, ATextNotFoundReturnsToWhereTheSearchStarted)
+{
+    QScrollBar *vertical = preview->ppViewer1->verticalScrollBar();
+    preview->ppViewer1->setZoomPercent(150); // the page taller than the view
+    QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton);
+    QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton);
+    ASSERT_EQ(page(), 3);
+    vertical->setValue(vertical->maximum() / 2);
+    const int top = vertical->value();
+    ASSERT_GT(top, 0);
+
+    typeSearch(QStringLiteral("marca 9"));
+    ASSERT_EQ(page(), 9) << "the partial text is found further on";
+    QTest::keyClick(preview->E_Localiza, 'z');
+    ASSERT_EQ(preview->E_Localiza->text(), QStringLiteral("marca 9z"));
+    EXPECT_EQ(status(), QStringLiteral("Texto não encontrado"));
+    EXPECT_EQ(page(), 3);
+    EXPECT_EQ(pageBox(), 3);
+    EXPECT_EQ(vertical->value(), top);
+    EXPECT_TRUE(preview->ppViewer1->highlights().empty());
+
+    // Mending the text finds the hit again; the start stays where it was.
+    QTest::keyClick(preview->E_Localiza, Qt::Key_Backspace);
+    EXPECT_EQ(page(), 9);
+    QTest::keyClick(preview->E_Localiza, 'q');
+    EXPECT_EQ(page(), 3);
+    EXPECT_EQ(vertical->value(), top);
+
+    // Paged by hand, the search starts anew from there.
+    QTest::mouseClick(preview->SpeedButton6, Qt::LeftButton);
+    ASSERT_EQ(page(), 10);
+    QTest::keyClick(preview->E_Localiza, 'w');
+    EXPECT_EQ(status(), QStringLiteral("Texto não encontrado"));
+    EXPECT_EQ(page(), 10);
+}
+
 TEST_F(FindExportTest, F3InThePageBoxFindsOnlyWhileASearchIsActive)
 {
     // No search: F3 in the page box changes nothing.
@@ -355,6 +394,38 @@ TEST_F(FindExportTest, TheExportDialogStartsInTheLastExportsFolder)
     clickExport(preview->ExportaCsv1);
     EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Mapa de pH 2026-12-16.csv"))) << suggested.toStdString();
+}
+
+// Regression: every export offered "Report <date>" in English; each offers
+// the report's own file name, the same stem whatever the format, in a folder
+// that exists, with the characters no file system takes replaced.
+TEST_F(FindExportTest, EveryFormatOffersTheReportsOwnNameWithItsSuffix)
+{
+    data.report.setFileNameProvider([] { return QStringLiteral("Mapa pH - Abate/Bovinos - 2026-12-16"); });
+    const QString stem = QStringLiteral("Mapa pH - Abate_Bovinos - 2026-12-16");
+    const struct
+    {
+        QAction *action;
+        const char *suffix;
+    } cases[] = {
+        { preview->ExportaPdf1, "pdf" },
+        { preview->ExportaPdfA1, "pdf" },
+        { preview->ExportaPng1, "png" },
+        { preview->ExportaCsv1, "csv" },
+        { preview->ExportaXlsx1, "xlsx" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        QString offered;
+        preview->setExportDialogRunner([&](TCF_Preview7::ExportRequest &request, QWidget *) {
+            offered = request.path;
+            return false; // cancelled: nothing is written
+        });
+        clickExport(c.action);
+        const QFileInfo file(offered);
+        EXPECT_EQ(file.fileName(), stem + QLatin1Char('.') + QLatin1String(c.suffix));
+        EXPECT_TRUE(file.absoluteDir().exists()) << offered.toStdString();
+    }
 }
 
 // While the PNG export runs, a progress dialog shows how far it is; `cancelAt`

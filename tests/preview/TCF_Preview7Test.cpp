@@ -5,14 +5,17 @@
 #include "forms/preview/TCF_Preview7.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/widgets/ChoiceBox.h"
 #include "platform/widgets/TNumEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
@@ -306,6 +309,51 @@ TEST_F(PreviewTest, CtrlWheelZoomsAndTheZoomBoxFollows)
     EXPECT_EQ(viewer()->requestedZoomPercent(), ReportViewer::MinZoom);
 }
 
+// Regression: after a Ctrl+wheel zoom that no item names, the zoom box was
+// blank; it shows the percentage (and paints it), and an item chosen after
+// shows that item again.
+TEST_F(PreviewTest, CtrlWheelZoomShowsItsPercentageInTheZoomBox)
+{
+    open(95);
+    platform::widgets::ChoiceBox *zoom = preview->AdrockComboBox1;
+    ASSERT_EQ(zoom->shownText(), QStringLiteral("Largura da Página"));
+    // From page width the first step lands a step from what is on screen.
+    const int before = int(std::lround(viewer()->effectiveZoomPercent()));
+    wheel(viewer()->viewport(), 120, Qt::ControlModifier);
+    ASSERT_EQ(viewer()->requestedZoomPercent(), before + ReportViewer::WheelZoomStep);
+    const QString first = QStringLiteral("%1%").arg(viewer()->requestedZoomPercent());
+    EXPECT_EQ(zoom->shownText(), first);
+    EXPECT_EQ(zoom->paintOption().currentText, first) << "what the box paints";
+
+    chooseZoom(QStringLiteral("100%"));
+    const struct
+    {
+        int delta;
+        const char *shown;
+        int item;
+    } wheelSteps[] = {
+        { 120, "110%", -1 },
+        { 120, "120%", -1 },
+        { -120, "110%", -1 },
+        { -120, "100%", 7 }, // an item's percentage selects the item
+        { -120, "90%", -1 },
+        { -120, "80%", -1 },
+        { -120, "70%", -1 },
+        { 120, "80%", -1 },
+    };
+    for (const auto &step : wheelSteps) {
+        SCOPED_TRACE(step.shown);
+        wheel(viewer()->viewport(), step.delta, Qt::ControlModifier);
+        EXPECT_EQ(zoom->currentIndex(), step.item);
+        EXPECT_EQ(zoom->shownText(), QString::fromUtf8(step.shown));
+        EXPECT_EQ(zoom->paintOption().currentText, QString::fromUtf8(step.shown));
+    }
+    // Choosing an item replaces the percentage.
+    chooseZoom(QStringLiteral("Página Inteira"));
+    EXPECT_EQ(zoom->shownText(), QStringLiteral("Página Inteira"));
+    EXPECT_EQ(zoom->paintOption().currentText, QStringLiteral("Página Inteira"));
+}
+
 TEST_F(PreviewTest, TheWheelPastTheEndOfAPageGoesOnToTheNextAndBack)
 {
     open(95);
@@ -438,6 +486,50 @@ TEST_F(PreviewTest, CtrlPPrintsThroughTheDialogAndReturnsToTheScreen)
     EXPECT_EQ(data->report.currentPage(), 2);
     EXPECT_EQ(viewer()->currentPage(), 2);
     EXPECT_TRUE(QFile::exists(data->output.filePath(QStringLiteral("printed.pdf"))));
+}
+
+// Regression: after printing, the status line still showed the last export;
+// it says where the pages went and which, or that the print was cancelled.
+TEST_F(PreviewTest, AfterPrintingTheStatusLineSaysWhatWasPrinted)
+{
+    open(95);
+    finishProduction();
+    QTest::mouseClick(preview->SpeedButton5, Qt::LeftButton); // page 2 on display
+    const int pages = viewer()->pageCount();
+    ASSERT_GE(pages, 4);
+    const QString file = data->output.filePath(QStringLiteral("impresso.pdf"));
+    const QString sent = QStringLiteral("Enviado para o arquivo %1: ").arg(QDir::toNativeSeparators(file));
+    const struct
+    {
+        const char *why;
+        bool accept;
+        QPrinter::PrintRange range;
+        int from, to;
+        QString status;
+    } cases[] = {
+        { "every page", true, QPrinter::AllPages, 0, 0, sent + QStringLiteral("páginas 1–%1").arg(pages) },
+        { "a range", true, QPrinter::PageRange, 2, 3, sent + QStringLiteral("páginas 2–3") },
+        { "the page on display", true, QPrinter::CurrentPage, 0, 0, sent + QStringLiteral("página 2") },
+        { "a range past the end", true, QPrinter::PageRange, pages + 1, pages + 2,
+            QStringLiteral("Nenhuma página enviada para o arquivo %1: o relatório tem %2 páginas")
+                .arg(QDir::toNativeSeparators(file))
+                .arg(pages) },
+        { "cancelled", false, QPrinter::AllPages, 0, 0, QStringLiteral("Impressão cancelada") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        data->report.setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPrintRange(c.range);
+            if (c.range == QPrinter::PageRange)
+                printer.setFromTo(c.from, c.to);
+            return c.accept;
+        });
+        preview->L_Status->setText(QStringLiteral("Exportado para /tmp/antes.csv"));
+        key(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(preview->L_Status->text(), c.status);
+    }
 }
 
 TEST_F(PreviewTest, ThePopupMenuAndItsShortcuts)

@@ -6,14 +6,24 @@
 
 #include "forms/preview/TCF_Preview7.h"
 #include "platform/db/Query.h"
+#include "platform/reporting/Devices.h"
 #include "platform/reporting/DisplayList.h"
+#include "platform/reporting/OutputNames.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "report/MapaReport.h"
 #include "report/NullableDateEdit.h"
 #include "report/TF_RMapaRegistroPHV10.h"
 #include "report/WindowControls.h"
+#include "tests/support/ScopedHome.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QPrinterInfo>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -243,6 +253,101 @@ namespace {
         // Texts placed beyond the portrait width (210 mm) of the page.
         for (const char *beyondPortrait : { "Conforme", "Relatório de Abate por Tipificação", "R10", "Emissão:" })
             EXPECT_TRUE(printed.contains(QString::fromUtf8(beyondPortrait))) << beyondPortrait;
+    }
+
+    // Regression: the first print to file offered ~/Documents/Report.pdf in a
+    // folder that may not exist, and printing failed with "is not writable".
+    // The print dialog offers the map's own name in a folder that exists,
+    // printing there writes the file, and the next print starts there.
+    TEST_F(ReportRun, ThePrintDialogOffersTheMapsNameInAFolderThatExistsAndPrintsThere)
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            GTEST_SKIP() << "a printer is installed: the dialog would send the map to it";
+        testsupport::ScopedHome home; // without a documents folder
+        platform::reporting::output_names::forget();
+        const QString expected = QDir(home.home()).filePath(QStringLiteral("Mapa pH - Abate Bovinos - 2024-03-05.pdf"));
+        const auto printDialog = [] { return static_cast<QWidget *>(qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())); };
+        QString offered;
+        QStringList warnings;
+        {
+            MessageBoxCatcher boxes;
+            WhenModal print(printDialog, [&](QWidget *w) {
+                auto *file = w->findChild<QLineEdit *>(QStringLiteral("filename"));
+                offered = file ? file->text() : QStringLiteral("<no file field>");
+                auto *buttons = w->findChild<QDialogButtonBox *>();
+                ASSERT_TRUE(buttons);
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                if (w->isVisible()) // refused: the file cannot be written
+                    static_cast<QDialog *>(w)->reject();
+            });
+            QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+            ASSERT_TRUE(print.ran());
+            warnings = boxes.texts();
+        }
+        EXPECT_EQ(offered, expected);
+        EXPECT_EQ(warnings, QStringList());
+        EXPECT_GT(QFileInfo(expected).size(), 0);
+
+        // A documents folder now exists, but the last folder printed to comes first.
+        home.makeDocuments();
+        offered.clear();
+        WhenModal again(printDialog, [&](QWidget *w) {
+            auto *file = w->findChild<QLineEdit *>(QStringLiteral("filename"));
+            offered = file ? file->text() : QString();
+            static_cast<QDialog *>(w)->reject();
+        });
+        QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+        ASSERT_TRUE(again.ran());
+        EXPECT_EQ(offered, expected);
+        platform::reporting::output_names::forget();
+    }
+
+    // Every file of the map is offered under the map's own words, one stem
+    // for every format: from the preview's exports, and before the print
+    // dialog of a first print, also of a day without rows.
+    TEST_F(ReportRun, EveryFileOfTheMapIsOfferedUnderItsLineAndDay)
+    {
+        const QString stem = QStringLiteral("Mapa pH - Abate Bovinos - 2024-03-05");
+        QStringList offered;
+        WhenModal exports([] { return static_cast<QWidget *>(forms::CF_Preview7.data()); },
+            [&](QWidget *w) {
+                auto *preview = static_cast<forms::TCF_Preview7 *>(w);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->ppViewer1->isBusy(); }, 30000));
+                preview->setExportDialogRunner([&](forms::TCF_Preview7::ExportRequest &request, QWidget *) {
+                    offered << QFileInfo(request.path).fileName();
+                    return false;
+                });
+                for (QAction *action : { preview->ExportaPdf1, preview->ExportaPdfA1, preview->ExportaPng1,
+                         preview->ExportaCsv1, preview->ExportaXlsx1 })
+                    action->trigger();
+                QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+            });
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        ASSERT_TRUE(exports.ran());
+        EXPECT_EQ(offered,
+            (QStringList { stem + QStringLiteral(".pdf"), stem + QStringLiteral(".pdf"), stem + QStringLiteral(".png"),
+                stem + QStringLiteral(".csv"), stem + QStringLiteral(".xlsx") }));
+
+        const struct
+        {
+            QDate day;
+            const char *name;
+        } days[] = {
+            { kDay, "Mapa pH - Abate Bovinos - 2024-03-05.pdf" },
+            { kDay.addDays(20), "Mapa pH - Abate Bovinos - 2024-03-25.pdf" }, // no rows: the line from its table
+        };
+        for (const auto &day : days) {
+            SCOPED_TRACE(day.name);
+            window->cxDateEditDataAbate->setDate(day.day);
+            QString atDialog;
+            window->report().ppRelatorio().setPrintDialogRunner([&](QPrinter &, QWidget *) {
+                atDialog = QFileInfo(platform::reporting::PrinterDevice::suggestedOutputFile(window->report().ppRelatorio()))
+                               .fileName();
+                return false;
+            });
+            QTest::mouseClick(window->B_Imprime, Qt::LeftButton);
+            EXPECT_EQ(atDialog, QString::fromUtf8(day.name));
+        }
     }
 
     TEST_F(ReportRun, AThousandLotsInOneMemoAreAllWrittenAndTheMapPrints)

@@ -18,6 +18,10 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QStyleOption>
+#include <QStyleOptionComboBox>
+#include <QCursor>
+#include <QWindow>
 #include <QTest>
 #include <QToolButton>
 
@@ -305,6 +309,39 @@ namespace {
         EXPECT_EQ(window->edtDestinos->toPlainText(), QStringLiteral("UE"));
         EXPECT_EQ(window->lblDestinos->text(), QStringLiteral("<Todas>")); // never left: the design caption stays
         EXPECT_EQ(clausulaIn(3), QStringList { QStringLiteral("UE") }); // the dialog key keeps what was written
+    }
+
+    // Regression: the line list had the focus on open but showed no focus
+    // frame until Tab was pressed.
+    TEST_F(ReportWindow, TheFirstControlShowsItsFocusFrameOnOpen)
+    {
+        showWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->DBLookupComboBoxLinha->hasFocus(); }, 2000));
+        QStyleOptionComboBox option;
+        option.initFrom(window->DBLookupComboBoxLinha);
+        EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+        EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "the style draws the focus frame";
+    }
+
+    // Regression: the fixed-size window offered minimise and maximise, and
+    // maximise did nothing; it offers its system menu and close only.
+    TEST_F(ReportWindow, TheFixedSizeWindowOffersOnlyItsSystemMenuAndClose)
+    {
+        showWindow();
+        const Qt::WindowFlags flags = window->windowHandle()->flags();
+        EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed size";
+        // Asked to maximise or go full screen anyway (a window manager's key
+        // or menu), it keeps its size.
+        for (const Qt::WindowState asked : { Qt::WindowMaximized, Qt::WindowFullScreen }) {
+            window->setWindowState(asked);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return window->windowState() == Qt::WindowNoState; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return window->size() == QSize(560, 502); }, 2000))
+                << window->width() << "x" << window->height();
+        }
     }
 
     TEST_F(ReportWindow, F3InTheChamberAndAgeMemosDoesNothing)

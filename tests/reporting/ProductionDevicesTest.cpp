@@ -1,9 +1,11 @@
 // Incremental production and the page cache; the devices that replay pages
 // (text dump, PDF, PNG, printer path) and the font substitution.
 #include "ReportTestSupport.h"
+#include "tests/support/ScopedHome.h"
 
 #include "platform/compat/QtCompat.h"
 #include "platform/reporting/Devices.h"
+#include "platform/reporting/OutputNames.h"
 #include "platform/reporting/Production.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -287,14 +291,82 @@ TEST(PrinterDevice, AFixedPaperIgnoresTheDialogsOrientationAndPaper)
     }
 }
 
-TEST(PrinterDevice, TheDefaultFileIsReportPdfInTheDocumentsFolder)
+// Regression: print to file offered ~/Documents/Report.pdf whether or not
+// that folder existed, and the first print failed ("is not writable"). The
+// file is offered in the session's last folder, else the documents folder,
+// else home, whichever first exists, under the report's own name.
+TEST(PrinterDevice, ThePrintFileIsOfferedInAFolderThatExistsUnderTheReportsName)
 {
-    const QString file = PrinterDevice::defaultOutputFile(QStringLiteral("Report"));
-    EXPECT_TRUE(file.endsWith(QLatin1String("/Report.pdf")));
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty()) {
-        EXPECT_TRUE(file.startsWith(documents));
+    testsupport::ScopedHome home;
+    QTemporaryDir elsewhere;
+    const QString gone = QDir(elsewhere.path()).filePath(QStringLiteral("apagada"));
+    const struct
+    {
+        const char *why;
+        bool documents;
+        QString remembered; // a file the user wrote before; empty: none
+        QString folder;
+    } cases[] = {
+        { "no documents folder: home", false, {}, home.home() },
+        { "the documents folder when it exists", true, {}, home.documents() },
+        { "the last folder written to", true, QDir(elsewhere.path()).filePath(QStringLiteral("x.pdf")),
+            elsewhere.path() },
+        { "the last folder, removed since: documents", true, QDir(gone).filePath(QStringLiteral("x.pdf")),
+            home.documents() },
+    };
+    Report report;
+    report.pageSetup().documentName = QStringLiteral("Mapa");
+    report.setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(8, 0)); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        output_names::forget();
+        if (c.documents)
+            home.makeDocuments();
+        else
+            QDir(home.documents()).removeRecursively();
+        if (!c.remembered.isEmpty())
+            output_names::rememberFile(c.remembered);
+        const QString offered = PrinterDevice::suggestedOutputFile(report);
+        EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(c.folder).absoluteFilePath());
+        EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("Mapa 2026-12-17.pdf"));
     }
+    output_names::forget();
+}
+
+TEST(PrinterDevice, TheReportsFileNameComesFromItsProviderWithUnsafeCharactersReplaced)
+{
+    Report report;
+    report.pageSetup().documentName = QStringLiteral("Relatório: 1/2");
+    report.setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(8, 0)); });
+    EXPECT_EQ(report.fileNameStem(), QStringLiteral("Relatório_ 1_2 2026-12-17"));
+    report.setFileNameProvider([] { return QStringLiteral(" Mapa pH - Linha \"A\" <1> - 2026-12-16 "); });
+    EXPECT_EQ(report.fileNameStem(), QStringLiteral("Mapa pH - Linha _A_ _1_ - 2026-12-16"));
+    report.setFileNameProvider([] { return QString(); }); // nothing to say: the document name
+    EXPECT_EQ(report.fileNameStem(), QStringLiteral("Relatório_ 1_2 2026-12-17"));
+}
+
+// A print to file is remembered: the next file of the session is offered there.
+TEST(PrinterDevice, APrintToFileIsRememberedForTheNextOffer)
+{
+    testsupport::ScopedHome home;
+    output_names::forget();
+    CountingReport counting;
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("mapas"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("escolhido.pdf"));
+    counting.report.setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    counting.report.setDeviceType(DeviceType::Printer);
+    ASSERT_TRUE(counting.report.print());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(PrinterDevice::suggestedOutputFile(counting.report)).absolutePath(), folder);
+    EXPECT_EQ(counting.report.lastPrint().outputFile, path);
+    EXPECT_EQ(counting.report.lastPrint().pages, (std::vector<int> { 1, 2, 3, 4 }));
+    output_names::forget();
 }
 
 TEST(PrinterDevice, TheScreenDeviceNeedsAViewer)
