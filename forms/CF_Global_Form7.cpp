@@ -115,7 +115,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     setObjectName(QStringLiteral("CF_Global_Form7"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     platform::widgets::ensureWindowFontSubstitute();
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(platform::widgets::windowFontFamily());
     font.setPointSize(8);
     setFont(font);
     QPalette p = palette();

@@ -95,7 +95,7 @@ QToolButton *TCF_Print_Form7::speedButton(const char *name, int left, const QStr
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     platform::widgets::ensureWindowFontSubstitute();
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(platform::widgets::windowFontFamily());
     f.setPointSize(8);
     f.setBold(true);
     b->setFont(f);

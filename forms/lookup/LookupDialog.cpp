@@ -26,7 +26,7 @@ LookupDialog::LookupDialog(const QString &objectName, QSize size, QWidget *paren
     setWindowTitle(QStringLiteral("Pesquisa "));
     setWindowIcon(lookupWindowIcon());
     platform::widgets::ensureWindowFontSubstitute();
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(platform::widgets::windowFontFamily());
     f.setPointSize(8);
     setFont(f);
     resize(size);

@@ -122,7 +122,7 @@ void SearchWordEdit::mousePressEvent(QMouseEvent *event)
 void styleToolButton(QToolButton *button)
 {
     platform::widgets::ensureWindowFontSubstitute();
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(platform::widgets::windowFontFamily());
     f.setPointSize(8);
     f.setBold(true);
     button->setFont(f);

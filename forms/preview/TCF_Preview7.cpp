@@ -157,7 +157,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     platform::widgets::ensureWindowFontSubstitute();
-    QFont base(QStringLiteral("MS Sans Serif"));
+    QFont base(platform::widgets::windowFontFamily());
     base.setStyleHint(QFont::SansSerif);
     base.setPixelSize(11);
     setFont(base);

@@ -140,6 +140,16 @@ inline QKeySequence keyCombination(Qt::KeyboardModifiers modifiers, Qt::Key key)
 #endif
 }
 
+// Whether `family` scales to any size (an outline font, not a bitmap one).
+inline bool isScalableFont(const QString &family)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QFontDatabase::isScalable(family);
+#else
+    return QFontDatabase().isScalable(family);
+#endif
+}
+
 // The installed font families: a static call in Qt 6, an instance one in Qt 5.
 inline QStringList fontFamilies()
 {

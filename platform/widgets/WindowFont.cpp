@@ -20,10 +20,23 @@ void ensureWindowFontSubstitute()
     QFont::insertSubstitution(design, QLatin1String(WindowFontSubstitute));
 }
 
+QString windowFontFamily()
+{
+    static const QString family = [] {
+        const QString design = QStringLiteral("MS Sans Serif");
+        const QStringList installed = platform::compat::fontFamilies();
+        if (!installed.contains(design, Qt::CaseInsensitive) || platform::compat::isScalableFont(design))
+            return design;
+        const QString twin = QStringLiteral("Microsoft Sans Serif");
+        return installed.contains(twin, Qt::CaseInsensitive) ? twin : QString::fromLatin1(WindowFontSubstitute);
+    }();
+    return family;
+}
+
 QFont windowFont(int pointSize, bool bold)
 {
     ensureWindowFontSubstitute();
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(windowFontFamily());
     font.setPointSize(pointSize);
     font.setBold(bold);
     return font;

@@ -16,7 +16,15 @@ inline constexpr const char *WindowFontSubstitute = "Liberation Sans";
 // is installed. Windows call it before they build their controls.
 void ensureWindowFontSubstitute();
 
-// "MS Sans Serif" at `pointSize`, with the substitute registered.
+// The family the windows ask for: "MS Sans Serif", except where it is
+// installed only as Windows' bitmap font (sserife.fon). Qt 5 files each size
+// of a bitmap font under its full line height and asks for that as the
+// letters' height, so it reaches the 10 pt size where 8 pt is designed and
+// every caption outgrows its control. There the scalable twin with the same
+// widths, "Microsoft Sans Serif", stands in (else the substitute).
+QString windowFontFamily();
+
+// The windows' font at `pointSize`, with the substitute registered.
 QFont windowFont(int pointSize = 8, bool bold = false);
 
 } // namespace platform::widgets
