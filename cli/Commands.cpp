@@ -30,6 +30,12 @@ int commandCount()
     return int(std::size(kCommands));
 }
 
+const char *headlessPlatform()
+{
+    // Qt's offscreen plug-in renders into memory and needs no display server.
+    return "offscreen";
+}
+
 std::unique_ptr<QCoreApplication> createApplication(const char *command, int &argc, char **argv)
 {
 #ifdef PHMAP_HAVE_RENDER
