@@ -70,7 +70,15 @@ SettingsText readSettingsFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
+    // A few lines of NAME=VALUE: whatever is longer (a device that never
+    // ends, a file named by mistake) is refused before it fills the memory.
+    const QByteArray bytes = file.read(kSettingsFileLimit + 1);
+    if (bytes.size() > kSettingsFileLimit)
+        throw std::runtime_error(QStringLiteral("O arquivo de configuração %1 passa de %2 KiB: não é um arquivo de "
+                                                "configuração (linhas NOME=VALOR).")
+                                     .arg(path)
+                                     .arg(kSettingsFileLimit / 1024)
+                                     .toStdString());
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(
             QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
