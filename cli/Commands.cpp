@@ -1,6 +1,10 @@
 // The table of subcommands.
 #include "cli/Command.h"
 
+#ifdef PHMAP_HAVE_RENDER
+#include "platform/widgets/QtTranslations.h"
+#endif
+
 #include <QCoreApplication>
 #include <iterator>
 
@@ -44,7 +48,12 @@ std::unique_ptr<QCoreApplication> createApplication(const char *command, int &ar
 #else
     Q_UNUSED(command)
 #endif
-    return std::make_unique<QCoreApplication>(argc, argv);
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+#ifdef PHMAP_HAVE_RENDER
+    // The option parser's own words (help, unknown options) in Portuguese.
+    platform::widgets::installQtTranslations();
+#endif
+    return app;
 }
 
 } // namespace phmap::cli

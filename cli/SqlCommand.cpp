@@ -6,6 +6,7 @@
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/SystemReason.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
@@ -207,7 +208,8 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         const data::SettingsText settings = data::readSettingsFile(parser.value(settingsOption));
         QFile sqlFile(parser.value(sqlOption));
         if (!sqlFile.open(QIODevice::ReadOnly)) {
-            err << QStringLiteral("phmap sql: não foi possível ler ") << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
+            err << QStringLiteral("phmap sql: não foi possível ler ") << sqlFile.fileName() << ": "
+                << platform::compat::portugueseReason(sqlFile.errorString()) << '\n';
             return ExitFailure;
         }
         const QString sql = platform::compat::fromUtf8(sqlFile.readAll());

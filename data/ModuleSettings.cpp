@@ -2,6 +2,7 @@
 #include "data/ModuleSettings.h"
 
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ void checkPrivateFile(const QString &path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                     .arg(path, platform::compat::systemReason(errno))
                                      .toStdString());
     if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH))
         throw std::runtime_error(("O arquivo de configuração " + path
@@ -69,7 +70,9 @@ SettingsText readSettingsFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                .arg(path, platform::compat::portugueseReason(file.errorString()))
+                .toStdString());
     // A few lines of NAME=VALUE: whatever is longer (a device that never
     // ends, a file named by mistake) is refused before it fills the memory.
     const QByteArray bytes = file.read(kSettingsFileLimit + 1);
@@ -81,7 +84,9 @@ SettingsText readSettingsFile(const QString &path)
                                      .toStdString());
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                .arg(path, platform::compat::portugueseReason(file.errorString()))
+                .toStdString());
     const SettingsText text(platform::compat::fromUtf8(bytes));
     if (text.contains(QLatin1String(kRolePassword)) || text.contains(QLatin1String(kPassword)))
         checkPrivateFile(path);

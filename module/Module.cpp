@@ -205,7 +205,7 @@ bool ensureApplication()
 }
 
 // Qt's own dialogs and menus (print, page set-up, files, the memos' context
-// menu) speak the user's language, as the module's texts do.
+// menu) speak Portuguese, as the module's texts do, on any system locale.
 void installTranslations()
 {
     platform::widgets::installQtTranslations();

@@ -2,6 +2,7 @@
 #include "platform/hostdb/Settings.h"
 
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,8 @@ Settings Settings::load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("Cannot read the settings file %1: %2").arg(path, file.errorString()));
+        throw SettingsError(QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(file.errorString())));
     return fromText(platform::compat::fromUtf8(file.readAll()));
 }
 
@@ -58,7 +60,7 @@ void Settings::setValue(const QString &name, const QString &value)
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('='))
         || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
-        throw SettingsError(QStringLiteral("A setting name or value cannot hold a line break or a name an '='."));
+        throw SettingsError(QStringLiteral("Um nome ou valor de configuração não pode conter quebra de linha, nem um nome o sinal '='."));
     const QString line = name + QLatin1Char('=') + value;
     const int i = find(name);
     if (i >= 0)
@@ -85,20 +87,22 @@ void Settings::save(const QString &path) const
     // passwords are never readable by others, not even for a moment.
     QString error;
     if (!platform::compat::createNew(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error))
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, error));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(error)));
     const QByteArray data = toText().toUtf8();
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();
     if (!written || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(file.errorString())));
     }
     // std::rename replaces an existing file atomically on POSIX; where it
     // refuses to replace (Windows) the old file goes first.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0
         && !(QFile::remove(path) && QFile::rename(temp, path))) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Cannot write the settings file %1.").arg(path));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1.").arg(path));
     }
 }
 

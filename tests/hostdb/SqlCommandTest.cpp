@@ -186,6 +186,27 @@ TEST_F(SqlCommand, ChangesNeedWrite)
     EXPECT_TRUE(written.err.contains(QStringLiteral("1 linha afetada"))) << qPrintable(written.err);
 }
 
+// One language per tool: the system's reasons for a file that cannot be read
+// reach the user in Portuguese, whatever the system's locale.
+TEST_F(SqlCommand, FileReasonsAreInPortuguese)
+{
+    const Result noStatement = run(phmap::cli::runSql,
+        { QStringLiteral("--settings"), settings, QStringLiteral("--sql-file"), db.dir() + QStringLiteral("/none.sql") });
+    EXPECT_EQ(noStatement.status, phmap::cli::ExitFailure);
+    EXPECT_TRUE(noStatement.err.contains(QStringLiteral("none.sql: o arquivo ou a pasta não existe")))
+        << qPrintable(noStatement.err);
+    const Result noSettings = run(phmap::cli::runSql,
+        { QStringLiteral("--settings"), db.dir() + QStringLiteral("/none.settings"), QStringLiteral("--sql-file"),
+            writeFile(db.dir() + QStringLiteral("/q.sql"), "SELECT 1 FROM DUAL") });
+    EXPECT_EQ(noSettings.status, phmap::cli::ExitFailure);
+    EXPECT_TRUE(noSettings.err.contains(QStringLiteral("none.settings: o arquivo ou a pasta não existe")))
+        << qPrintable(noSettings.err);
+    const Result folder = run(phmap::cli::runSql,
+        { QStringLiteral("--settings"), settings, QStringLiteral("--sql-file"), db.dir() });
+    EXPECT_EQ(folder.status, phmap::cli::ExitFailure);
+    EXPECT_FALSE(folder.err.contains(QStringLiteral("directory"), Qt::CaseInsensitive)) << qPrintable(folder.err);
+}
+
 TEST_F(SqlCommand, FailuresAreReportedWithTheirKind)
 {
     struct

@@ -440,6 +440,25 @@ namespace {
         }
     }
 
+    // One language per tool: Qt's own words of the option parser (help,
+    // unknown options) are Portuguese on a system without a Portuguese locale.
+    TEST_F(Render, HelpAndUnknownOptionsSpeakPortugueseInEveryLocale)
+    {
+        for (const char *locale : { "C", "C.UTF-8" }) {
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+            env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+            const Result help = render({ "--help" }, env);
+            EXPECT_EQ(help.exitCode, 0) << locale;
+            EXPECT_TRUE(help.out.contains(QStringLiteral("Opções:"))) << locale << "\n" << help.out.toStdString();
+            for (const char *english : { "Usage:", "Options:", "Displays help" })
+                EXPECT_FALSE(help.out.contains(QLatin1String(english))) << locale << ": " << english;
+            const Result unknown = render({ "--nope" }, env);
+            EXPECT_EQ(unknown.exitCode, 2) << locale;
+            EXPECT_TRUE(unknown.err.contains(QStringLiteral("Opção desconhecida 'nope'"))) << unknown.err.toStdString();
+        }
+    }
+
     // Typed options are read whole, and the message says the accepted form.
     TEST_F(Render, TypedOptionsAcceptExactlyTheirForm)
     {
