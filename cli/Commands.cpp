@@ -1,6 +1,12 @@
 // The table of subcommands.
 #include "cli/Command.h"
 
+#ifdef PHMAP_HAVE_RENDER
+#include "platform/widgets/QtTranslations.h"
+#endif
+
+#include "platform/compat/QtCompat.h"
+
 #include <QCoreApplication>
 #include <iterator>
 
@@ -30,6 +36,13 @@ int commandCount()
     return int(std::size(kCommands));
 }
 
+const char *headlessPlatform()
+{
+    // Qt's offscreen plug-in renders into memory and needs no display server
+    // (Windows: the minimal one with the system's fonts).
+    return platform::compat::headlessPlatform();
+}
+
 std::unique_ptr<QCoreApplication> createApplication(const char *command, int &argc, char **argv)
 {
 #ifdef PHMAP_HAVE_RENDER
@@ -38,7 +51,12 @@ std::unique_ptr<QCoreApplication> createApplication(const char *command, int &ar
 #else
     Q_UNUSED(command)
 #endif
-    return std::make_unique<QCoreApplication>(argc, argv);
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+#ifdef PHMAP_HAVE_RENDER
+    // The option parser's own words (help, unknown options) in Portuguese.
+    platform::widgets::installQtTranslations();
+#endif
+    return app;
 }
 
 } // namespace phmap::cli

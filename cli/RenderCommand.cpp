@@ -22,6 +22,7 @@
 #include "report/MapaReport.h"
 #include "report/NullableDateEdit.h"
 #include "report/TF_RMapaRegistroPHV10.h"
+#include "report/TextToInteger.h"
 #include "report/WindowControls.h"
 
 #include <QApplication>
@@ -132,10 +133,7 @@ namespace {
 
 std::unique_ptr<QCoreApplication> createRenderApplication(int &argc, char **argv)
 {
-    // The window is never shown; without a display it lives on the headless platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", platform::compat::headlessPlatform());
+    // The window is never shown: main() has chosen the headless platform.
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::widgets::installQtTranslations();
@@ -214,7 +212,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         settingsPath = parser.value(settingsOption);
         const QString lineText = parser.value(lineOption);
-        if (!whole(lineText, "\\d{1,15}(\\.\\d+)?"))
+        if (!whole(lineText, "\\d{1,15}"))
             throw UsageError(QStringLiteral("--line recebe o número da linha (só dígitos, como 1 ou 12), não '%1'").arg(lineText));
         line = lineText.toDouble();
         const QString dateText = parser.value(dateOption);
@@ -236,6 +234,18 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         if (parser.isSet(pdfArchiveOption) && !parser.isSet(pdfOption))
             throw UsageError(QStringLiteral("--pdf-a precisa de --pdf ARQUIVO"));
         clock = pinnedClock(parser, clockOption);
+        // Numbers the window would refuse only after connecting are refused
+        // here, naming the option they came with.
+        for (const QCommandLineOption *numbers : { &lotesOption, &camarasOption, &idadesOption }) {
+            for (const QString &value : listOption(parser, *numbers)) {
+                try {
+                    report::textToInteger(value);
+                } catch (const report::InvalidInteger &) {
+                    throw UsageError(QStringLiteral("--%1: '%2' não é um número inteiro válido")
+                                         .arg(numbers->names().first(), value));
+                }
+            }
+        }
     } catch (const UsageError &e) {
         err << "phmap render: " << QString::fromUtf8(e.what()) << '\n';
         return ExitUsage;

@@ -6,6 +6,7 @@
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/SystemReason.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
@@ -183,7 +184,10 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         QStringLiteral("Parâmetro NOME=TIPO:VALOR (int8, int16, int32, double, currency, date, datetime, string) "
                        "ou NOME=null:TIPO; pode repetir."),
         QStringLiteral("NOME=TIPO:VALOR"));
-    parser.addOptions({ settingsOption, sqlOption, paramOption });
+    const QCommandLineOption writeOption(QStringLiteral("write"),
+        QStringLiteral("Permite um comando que altera o banco (INSERT, UPDATE, DELETE, bloco PL/SQL...); sem esta "
+                       "opção só consultas rodam."));
+    parser.addOptions({ settingsOption, sqlOption, paramOption, writeOption });
     parser.addHelpOption();
     if (!parser.parse(QStringList { QStringLiteral("phmap sql") } + args)) {
         err << "phmap sql: " << parser.errorText() << '\n';
@@ -204,10 +208,17 @@ int runSql(const QStringList &args, QTextStream &out, QTextStream &err)
         const data::SettingsText settings = data::readSettingsFile(parser.value(settingsOption));
         QFile sqlFile(parser.value(sqlOption));
         if (!sqlFile.open(QIODevice::ReadOnly)) {
-            err << QStringLiteral("phmap sql: não foi possível ler ") << sqlFile.fileName() << ": " << sqlFile.errorString() << '\n';
+            err << QStringLiteral("phmap sql: não foi possível ler ") << sqlFile.fileName() << ": "
+                << platform::compat::portugueseReason(sqlFile.errorString()) << '\n';
             return ExitFailure;
         }
         const QString sql = platform::compat::fromUtf8(sqlFile.readAll());
+        // Read-only unless asked: a mistyped file cannot change the business
+        // tables or the grants. A query that turns out to return no rows is
+        // refused by the drivers before it runs.
+        if (!parser.isSet(writeOption) && !returnsRows(sql))
+            throw UsageError(QStringLiteral(
+                "o comando não é uma consulta (SELECT ou WITH) e phmap sql só lê o banco; use --write para alterá-lo"));
 
         data::TGlobal_Library library(data::ModuleSettings::fromText(settings));
         library.applySettingsAndOpen(settings);

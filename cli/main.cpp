@@ -23,6 +23,9 @@ void usage(QTextStream &stream)
 
 int main(int argc, char *argv[])
 {
+    // Whatever DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM say: the commands
+    // never show a window, and a display they cannot reach would abort Qt.
+    qputenv("QT_QPA_PLATFORM", phmap::cli::headlessPlatform());
     // A subcommand that runs windows (render) needs the graphical application object.
     const std::unique_ptr<QCoreApplication> app
         = phmap::cli::createApplication(argc > 1 ? argv[1] : nullptr, argc, argv);

@@ -4,6 +4,7 @@
 #include "platform/compat/QtCompat.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/Secrets.h"
 #include "platform/hostdb/StandInDialect.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,8 @@ namespace {
         try {
             step();
         } catch (const platform::db::DbError &e) {
-            throw platform::db::DbError(QStringLiteral("Falha ao %1: %2").arg(name, e.message()));
+            // Whatever the driver, an echo of the role statement loses its password.
+            throw platform::db::DbError(QStringLiteral("Falha ao %1: %2").arg(name, platform::db::withoutSecrets(e.message())));
         }
     }
 

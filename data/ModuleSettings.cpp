@@ -4,6 +4,7 @@
 #include "platform/compat/Environment.h"
 #include "platform/compat/Files.h"
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,11 +67,23 @@ SettingsText readSettingsFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
+            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                .arg(path, platform::compat::portugueseReason(file.errorString()))
+                .toStdString());
+    // A few lines of NAME=VALUE: whatever is longer (a device that never
+    // ends, a file named by mistake) is refused before it fills the memory.
+    const QByteArray bytes = file.read(kSettingsFileLimit + 1);
+    if (bytes.size() > kSettingsFileLimit)
+        throw std::runtime_error(QStringLiteral("O arquivo de configuração %1 passa de %2 KiB: não é um arquivo de "
+                                                "configuração (linhas NOME=VALOR).")
+                                     .arg(path)
+                                     .arg(kSettingsFileLimit / 1024)
+                                     .toStdString());
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                .arg(path, platform::compat::portugueseReason(file.errorString()))
+                .toStdString());
     const SettingsText text(platform::compat::fromUtf8(bytes));
     if (text.contains(QLatin1String(kRolePassword)) || text.contains(QLatin1String(kPassword)))
         checkPrivateFile(path);

@@ -57,10 +57,12 @@ struct ModuleSettings
 };
 
 // The one reader of settings files, for the module and every command: UTF-8
-// NAME=VALUE lines; a file that holds PASSWORD or ROLE PASSWORD must be
+// NAME=VALUE lines of at most kSettingsFileLimit bytes; a file that holds PASSWORD or ROLE PASSWORD must be
 // readable by its owner only. Throws std::runtime_error naming the file and
 // the system's reason, never the content.
 SettingsText readSettingsFile(const QString &path);
+// The largest settings file readSettingsFile takes, in bytes.
+inline constexpr qint64 kSettingsFileLimit = 64 * 1024;
 
 // Throws std::runtime_error when the file that holds passwords is readable by
 // others than its owner.

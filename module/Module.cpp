@@ -8,6 +8,13 @@
 // Every export catches at its boundary: no C++ exception crosses the C ABI;
 // the failure's text is kept for PhmapLastError().
 //
+// Threads: the exports belong to the thread that started the module's Qt
+// (the owner: the thread of the application object, the host's or ours).
+// Windows, the connection and the error text are that thread's alone, so a
+// call from any other thread is refused before it touches them, and its
+// PhmapLastError() is the refusal. Until an owner exists (no display yet, or
+// Windows before the first export) the attempts to start run one at a time.
+//
 // Invariants of the unload (phmapUnload), which runs either inside the host's
 // dlclose or after the whole C++ run time has ended at process exit:
 //  1. Nothing the unload touches has a static destructor: the module's state
@@ -38,7 +45,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <new>
@@ -77,6 +87,15 @@ ModuleState *g_state = nullptr;
 // first export), and nothing has failed yet.
 bool g_loadFailed = false;
 
+// Both trivially destructible (invariant 1 below): the thread the exports
+// belong to, set once the module's Qt stands, and the lock of the start
+// attempts before that.
+std::atomic<QThread *> g_ownerThread { nullptr };
+QBasicMutex g_startLock;
+
+const char kOtherThread[] = "Chamada recusada: o módulo pertence à thread que iniciou as suas janelas; "
+                            "chame o módulo a partir da thread da interface do programa hospedeiro.";
+
 #if !defined(_WIN32)
 // Posted by the C library among the process's exit handlers, which all run
 // before the loader unloads what is still loaded: at unload time a posted
@@ -97,17 +116,20 @@ void setError(const QString &message)
     g_state->lastError = message.toStdString();
 }
 
-// Runs an export's body and routes every failure to the error channel.
 void load();
 void keepQtLoaded();
+void startUp();
+
+// The owner is the thread of the application object; nothing without one.
+void noteOwnerThread()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        g_ownerThread.store(app->thread(), std::memory_order_release);
+}
 
 template<typename Body>
-void guarded(Body &&body)
+void runBody(Body &&body)
 {
-    if (!g_state)
-        load(); // first export on Windows (see DllMain)
-    if (!g_state)
-        return; // out of memory at the load: PhmapLastError says so
     g_state->lastError.clear();
     try {
         body();
@@ -118,6 +140,33 @@ void guarded(Body &&body)
     } catch (...) {
         setError(QStringLiteral("Erro desconhecido no módulo."));
     }
+}
+
+// Runs an export's body on the owner thread and routes every failure to the
+// error channel; on any other thread the call is refused untouched.
+template<typename Body>
+void guarded(Body &&body)
+{
+    if (!g_ownerThread.load(std::memory_order_acquire)) {
+        const QMutexLocker lock(&g_startLock);
+        if (!g_state)
+            load(); // first export on Windows (see DllMain)
+        if (!g_state)
+            return; // out of memory at the load: PhmapLastError says so
+        if (!g_ownerThread.load(std::memory_order_acquire)) {
+            if (g_state->waitingForDisplay)
+                startUp(); // a display may have come up since the load
+            if (!g_ownerThread.load(std::memory_order_acquire)) {
+                // Qt still does not stand: the body fails at once with the
+                // reason (or releases nothing), one caller at a time.
+                runBody(body);
+                return;
+            }
+        }
+    }
+    if (g_ownerThread.load(std::memory_order_acquire) != QThread::currentThread())
+        return; // PhmapLastError answers the refusal on this thread
+    runBody(body);
 }
 
 void releaseModuleObjects()
@@ -161,7 +210,7 @@ bool ensureApplication()
 }
 
 // Qt's own dialogs and menus (print, page set-up, files, the memos' context
-// menu) speak the user's language, as the module's texts do.
+// menu) speak Portuguese, as the module's texts do, on any system locale.
 void installTranslations()
 {
     platform::widgets::installQtTranslations();
@@ -173,6 +222,7 @@ void startUp()
     g_state->startupError.clear();
     if (!ensureApplication())
         return;
+    noteOwnerThread();
     qAddPostRoutine(releaseAtApplicationEnd);
     installTranslations();
     data::Global_Library = new data::TGlobal_Library(data::ModuleSettings::load());
@@ -181,10 +231,9 @@ void startUp()
     data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
 }
 
+// The retry of a start-up that waits for a display is the gate's (guarded).
 void requireStarted()
 {
-    if (g_state->waitingForDisplay)
-        startUp(); // a display may have come up since the load
     if (!g_state->startupError.isEmpty()) {
         if (g_state->waitingForDisplay)
             throw std::runtime_error(g_state->startupError.toStdString());
@@ -236,6 +285,7 @@ void unload()
         platform::reporting::fonts::releaseCaches();
         delete g_state;
         g_state = nullptr;
+        g_ownerThread.store(nullptr, std::memory_order_release);
     } catch (...) {
         // Nothing may escape while the loader unloads the library.
     }
@@ -346,9 +396,12 @@ PHMAP_API void PHMAP_CALL LibExit(void)
 
 PHMAP_API const char *PHMAP_CALL PhmapLastError(void)
 {
-    if (g_state)
-        return g_state->lastError.c_str();
-    return g_loadFailed ? "O módulo não pôde ser carregado (memória insuficiente)." : "";
+    if (!g_state)
+        return g_loadFailed ? "O módulo não pôde ser carregado (memória insuficiente)." : "";
+    if (QThread *owner = g_ownerThread.load(std::memory_order_acquire))
+        return owner == QThread::currentThread() ? g_state->lastError.c_str() : kOtherThread;
+    const QMutexLocker lock(&g_startLock);
+    return g_state->lastError.c_str();
 }
 
 PHMAP_API void PHMAP_CALL PhmapRunEventLoop(void)

@@ -5,7 +5,11 @@
  * No export returns a value. After every call, PhmapLastError() returns ""
  * when the call succeeded, or the message of the failure (UTF-8). The text is
  * owned by the module and valid until the next call of any export. No
- * exception ever crosses this boundary. Passwords never appear in it. */
+ * exception ever crosses this boundary. Passwords never appear in it.
+ *
+ * Every export belongs to the thread that started the module's Qt (the
+ * host's interface thread); a call from another thread does nothing and
+ * PhmapLastError() on that thread says so. */
 #ifndef PHMAP_H
 #define PHMAP_H
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/ErrorDisplay.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -72,6 +73,10 @@ NullableDateEdit::NullableDateEdit(QWidget *parent)
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setGridVisible(true);
+    // The pop-up is a window of its own, which takes the system's locale, not
+    // the edit's: month and day names are Portuguese on any system, as every
+    // other word of the window.
+    m_calendar->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     layout->addWidget(m_calendar);
     const auto pick = [this](const QDate &d) {
         setDate(d);

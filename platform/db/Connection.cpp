@@ -229,9 +229,10 @@ void Connection::open()
     settings.odbcDsn = d->odbcDsn;
     settings.odbcDatabaseKeyword = d->odbcDatabaseKeyword;
     settings.dialect = d->dialect;
-    // Messages carry no secret to begin with: drivers never put the password
-    // or the connection string into them (the ODBC driver removes the string
-    // a third-party driver might echo), so nothing is masked here.
+    // Messages carry no secret to begin with: the drivers' own texts never
+    // hold the password, and the ODBC driver takes the secret values out of
+    // whatever a third-party driver echoes (withoutSecrets), so nothing is
+    // masked here.
     driver->open(settings);
     d->driver = std::move(driver);
 

@@ -7,6 +7,7 @@
 #include "platform/compat/OdbcHeaders.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/SqlParams_p.h"
 #include "platform/db/Values_p.h"
 
@@ -107,8 +108,9 @@ namespace {
         return reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(reinterpret_cast<const char16_t *>(text.utf16())));
     }
 
-    // The database's own words: every diagnostic record of the handle, one per line.
-    QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+    // The database's own words: every diagnostic record of the handle, one
+    // per line, as the driver wrote them (diagnostics() is what may be shown).
+    QString rawDiagnostics(SQLSMALLINT type, SQLHANDLE handle)
     {
         QStringList lines;
         for (SQLSMALLINT record = 1;; ++record) {
@@ -136,6 +138,13 @@ namespace {
         if (lines.isEmpty())
             return QStringLiteral("The ODBC call failed without a diagnostic");
         return lines.join(u'\n');
+    }
+
+    // A driver may echo what it was given (the connection string, the role
+    // statement) anywhere in its words: no secret value leaves this driver.
+    QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+    {
+        return withoutSecrets(rawDiagnostics(type, handle));
     }
 
     [[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle)
@@ -273,10 +282,11 @@ namespace {
         const SQLRETURN rc = SQLDriverConnectW(
             m_dbc.get(), nullptr, wide(connectionString), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc)) {
-            QString message = diagnostics(SQL_HANDLE_DBC, m_dbc.get());
-            // A third-party driver may echo the connection string it was given;
-            // that exact string, and only it, is taken out.
+            QString message = rawDiagnostics(SQL_HANDLE_DBC, m_dbc.get());
+            // A third-party driver may echo the connection string it was given:
+            // whole, it is named as such; in part, its secret values are taken out.
             message.replace(connectionString, QStringLiteral("<cadeia de conexão>"));
+            message = withoutSecrets(message);
             std::fill(connectionString.begin(), connectionString.end(), QChar(u' '));
             m_dbc.reset();
             m_env.reset();

@@ -5,6 +5,8 @@
 #include "platform/db/Driver_p.h"
 #include "platform/db/SqliteDriver_p.h"
 
+#include "platform/compat/SystemReason.h"
+
 #include "platform/db/DateTime.h"
 #include "platform/db/Error.h"
 
@@ -72,6 +74,42 @@ SourceType sqliteSourceType(QStringView declaredType)
 
 namespace {
 
+    // SQLite's words for a result code alone, in Portuguese: the program
+    // speaks one language. A text that says more (a table, a column, a
+    // syntax error) is SQLite's own and stays as it is.
+    QString sqliteReason(const char *text, int rc)
+    {
+        const QString message = QString::fromUtf8(text);
+        static const struct
+        {
+            int code;
+            const char *portuguese;
+        } reasons[] = {
+            { SQLITE_AUTH, "não autorizado" },
+            { SQLITE_FULL, "o banco de dados ou o disco está cheio" },
+            { SQLITE_READONLY, "o banco de dados só pode ser lido" },
+            { SQLITE_CANTOPEN, "não foi possível abrir o arquivo do banco de dados" },
+            { SQLITE_NOTADB, "o arquivo não é um banco de dados" },
+            { SQLITE_CORRUPT, "o arquivo do banco de dados está corrompido" },
+            { SQLITE_IOERR, "erro de entrada/saída no disco" },
+            { SQLITE_BUSY, "o banco de dados está bloqueado por outro programa" },
+            { SQLITE_LOCKED, "uma tabela do banco de dados está bloqueada" },
+            { SQLITE_PERM, "acesso negado" },
+            { SQLITE_NOMEM, "memória insuficiente" },
+            { SQLITE_TOOBIG, "o texto ou o dado é grande demais" },
+        };
+        for (const auto &r : reasons) {
+            if ((rc & 0xff) != r.code)
+                continue;
+            // The authorizer's refusal reads "not authorized", the code's own text otherwise.
+            if (message == QString::fromUtf8(sqlite3_errstr(r.code))
+                || message == QString::fromUtf8(sqlite3_errstr(rc))
+                || (r.code == SQLITE_AUTH && message == QLatin1String("not authorized")))
+                return QString::fromUtf8(r.portuguese);
+        }
+        return message;
+    }
+
     constexpr int busyTimeoutMs = 5000;
 
     class SqliteConnection final : public DriverConnection
@@ -124,10 +162,13 @@ namespace {
 
         [[noreturn]] void fail() const
         {
-            QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const int code = sqlite3_extended_errcode(m_db) & 0xff;
+            QString message = sqliteReason(sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db));
             // The embedded database writes (the selection lists, its journal)
             // even for a report: say what it needs rather than only "readonly".
-            if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_READONLY)
+            // Past the opening, a file that cannot be opened is its journal
+            // (or the write-ahead log's index) in a folder it cannot write.
+            if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
                 message += QStringLiteral(" (o banco de dados embutido precisa gravar no arquivo e criar o seu diário "
                                           "na mesma pasta: dê permissão de escrita ao arquivo e à pasta)");
             throw DbError(message);
@@ -155,7 +196,11 @@ namespace {
         const int rc
             = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
         if (rc != SQLITE_OK) {
-            const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            // The system's reason (no such file, permission denied) says more
+            // than SQLite's "unable to open database file".
+            const int system = db ? sqlite3_system_errno(db) : 0;
+            const QString message = system != 0 ? platform::compat::systemReason(system)
+                                                : sqliteReason(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc);
             sqlite3_close_v2(db);
             throw DbError(QStringLiteral("Não foi possível abrir o arquivo de banco de dados \"%1\": %2").arg(path, message));
         }

@@ -3,6 +3,7 @@
 
 #include "platform/compat/Files.h"
 #include "platform/compat/QtCompat.h"
+#include "platform/compat/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,8 @@ Settings Settings::load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("Cannot read the settings file %1: %2").arg(path, file.errorString()));
+        throw SettingsError(QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(file.errorString())));
     return fromText(platform::compat::fromUtf8(file.readAll()));
 }
 
@@ -59,7 +61,7 @@ void Settings::setValue(const QString &name, const QString &value)
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('='))
         || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
-        throw SettingsError(QStringLiteral("A setting name or value cannot hold a line break or a name an '='."));
+        throw SettingsError(QStringLiteral("Um nome ou valor de configuração não pode conter quebra de linha, nem um nome o sinal '='."));
     const QString line = name + QLatin1Char('=') + value;
     const int i = find(name);
     if (i >= 0)
@@ -86,18 +88,21 @@ void Settings::save(const QString &path) const
     // passwords are never readable by others, not even for a moment.
     QString error;
     if (!platform::compat::createNew(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error))
-        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, error));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(error)));
     const QByteArray data = toText().toUtf8();
     const bool written = file.write(data) == data.size() && file.flush();
     file.close();
     if (!written || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, file.errorString()));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(file.errorString())));
     }
     const QString moved = platform::compat::replaceFile(temp, path);
     if (!moved.isEmpty()) {
         QFile::remove(temp);
-        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2").arg(path, moved));
+        throw SettingsError(QStringLiteral("Não foi possível gravar o arquivo de configuração %1: %2")
+                                .arg(path, platform::compat::portugueseReason(moved)));
     }
 }
 

@@ -44,7 +44,7 @@ void StandInDialect::attach(void *nativeHandle, const db::ConnectInfo &info)
     // Oracle answers an unknown service name with a TNS error; a clear text
     // serves the people who pick a file here better.
     if (!holdsStandInSchema(db))
-        throw db::DbError(QStringLiteral("%1 is not a stand-in host database").arg(info.database));
+        throw db::DbError(QStringLiteral("%1 não é um banco de dados substituto do sistema (crie um com phmap demo-db)").arg(info.database));
     if (!checkLogin(db, info.userName, info.password))
         throw db::DbError(QStringLiteral("ORA-01017: invalid username/password; logon denied"));
 

@@ -81,6 +81,34 @@ TEST(ModuleSettings, RefusesAPasswordFileReadableByOthers)
     EXPECT_EQ(s.rolePassword, kRolePassword);
 }
 
+// A settings file is a few lines: --settings /dev/zero used to read on until
+// the memory ran out. Up to 64 KiB is read, anything longer refused by name.
+TEST(ModuleSettings, RefusesASettingsFileLongerThan64KiB)
+{
+    QTemporaryDir dir;
+    const auto fileOf = [&](const char *name, qint64 size) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text("DRIVER=sqlite\n");
+        text += QByteArray(int(size - text.size() - 1), '#') + '\n';
+        f.write(text);
+        return path;
+    };
+    EXPECT_EQ(data::readSettingsFile(fileOf("limit.conf", 64 * 1024)).value("DRIVER"), "sqlite");
+    for (const QString &path : { fileOf("over.conf", 64 * 1024 + 1), QStringLiteral("/dev/zero") }) {
+        try {
+            data::readSettingsFile(path);
+            ADD_FAILURE() << path.toStdString() << " was taken as a settings file";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                QStringLiteral("O arquivo de configuração %1 passa de 64 KiB: não é um arquivo de configuração "
+                               "(linhas NOME=VALOR).")
+                    .arg(path));
+        }
+    }
+}
+
 QByteArray bitmapBytes()
 {
     QImage image(4, 3, QImage::Format_RGB32);

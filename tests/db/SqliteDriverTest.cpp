@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 using namespace platform::db;
 
@@ -57,13 +58,90 @@ TEST_F(SqliteDriver, OpeningNeverCreatesTheFile)
     Connection c(QStringLiteral("SQLite"));
     c.setDatabase(missing);
     const QString message = errorOf([&] { c.open(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("unable to open database file"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("o arquivo ou a pasta não existe"))) << message.toStdString();
     EXPECT_TRUE(message.contains(missing));
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_FALSE(c.connected());
 
     c.setDatabase(QString());
     EXPECT_THROW(c.open(), DbError);
+}
+
+// A read-only view of a folder, made with a bind mount (permissions do not
+// stop root, as the tests run on CI); undone when it goes.
+class ReadOnlyView
+{
+public:
+    ReadOnlyView(const QString &folder, const QString &view)
+        : m_view(QFile::encodeName(view))
+    {
+        const QByteArray source = QFile::encodeName(folder);
+        m_mounted = mount(source.constData(), m_view.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (m_mounted
+            && mount(nullptr, m_view.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            umount2(m_view.constData(), MNT_DETACH);
+            m_mounted = false;
+        }
+    }
+    ~ReadOnlyView()
+    {
+        if (m_mounted)
+            umount2(m_view.constData(), MNT_DETACH);
+    }
+    ReadOnlyView(const ReadOnlyView &) = delete;
+    ReadOnlyView &operator=(const ReadOnlyView &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_view;
+    bool m_mounted = false;
+};
+
+// A database in a folder it cannot write: reading works or fails, but every
+// failure says the embedded database needs to write its journal beside the
+// file (in write-ahead-log mode SQLite could only say "unable to open").
+TEST_F(SqliteDriver, AReadOnlyFolderSaysTheDatabaseMustWriteItsJournalBesideTheFile)
+{
+    const QString sentence = QStringLiteral("criar o seu diário na mesma pasta");
+    for (const bool wal : { false, true }) {
+        const QString name = wal ? QStringLiteral("wal") : QStringLiteral("journal");
+        const QString folder = m_dir.filePath(name);
+        const QString view = m_dir.filePath(name + QStringLiteral("-ro"));
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(view));
+        dbtest::createDatabaseFile(QDir(folder).filePath(QStringLiteral("host.db")), wal);
+        {
+            Connection writer(QStringLiteral("sqlite"));
+            writer.setDatabase(QDir(folder).filePath(QStringLiteral("host.db")));
+            writer.open();
+            Query q(writer);
+            q.setSql(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+            q.execute();
+            q.setSql(QStringLiteral("INSERT INTO T VALUES (1)"));
+            q.execute();
+        }
+        const ReadOnlyView readOnly(folder, view);
+        if (!readOnly.mounted())
+            GTEST_SKIP() << "this machine lets the tests make no read-only bind mount";
+        Connection c(QStringLiteral("sqlite"));
+        c.setDatabase(QDir(view).filePath(QStringLiteral("host.db")));
+        const QString read = errorOf([&] {
+            c.open();
+            Query q(c);
+            q.setSql(QStringLiteral("SELECT X FROM T"));
+            q.open();
+            if (q.fieldByName(QStringLiteral("X")).asInteger() != 1)
+                throw DbError(QStringLiteral("wrong value"));
+        });
+        EXPECT_TRUE(read == QLatin1String("<no error>") || read.contains(sentence)) << name.toStdString() << ": " << read.toStdString();
+        const QString change = errorOf([&] {
+            c.open();
+            Query q(c);
+            q.setSql(QStringLiteral("INSERT INTO T VALUES (2)"));
+            q.execute();
+        });
+        EXPECT_TRUE(change.contains(sentence)) << name.toStdString() << ": " << change.toStdString();
+        c.close();
+    }
 }
 
 TEST_F(SqliteDriver, AFileThatIsNotADatabaseFailsAtOpen)
@@ -76,7 +154,7 @@ TEST_F(SqliteDriver, AFileThatIsNotADatabaseFailsAtOpen)
     Connection c;
     c.setDatabase(path);
     const QString message = errorOf([&] { c.open(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("file is not a database"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("o arquivo não é um banco de dados"))) << message.toStdString();
     EXPECT_FALSE(c.connected());
 }
 

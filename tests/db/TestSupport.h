@@ -31,6 +31,12 @@ inline QString odbcDriverName()
     return QStringLiteral("PHMAP SQLite3 test driver");
 }
 
+// The driver of tests/db/EchoOdbcDriver.c, built by the tests.
+inline QString echoOdbcDriverName()
+{
+    return QStringLiteral("PHMAP echoing test driver");
+}
+
 inline QString findSqliteOdbcLibrary()
 {
     const QByteArray fromEnv = qgetenv("PHMAP_SQLITE_ODBC_DRIVER");
@@ -61,6 +67,11 @@ inline QString registerOdbcDriver(const QString &folder)
     inst.write(QStringLiteral("[%1]\nDescription=SQLite3 ODBC driver for the tests\nDriver=%2\n")
                    .arg(odbcDriverName(), library)
                    .toUtf8());
+#ifdef PHMAP_ECHO_ODBC_DRIVER
+    inst.write(QStringLiteral("[%1]\nDescription=Echoes what it is given into its errors\nDriver=%2\n")
+                   .arg(echoOdbcDriverName(), QStringLiteral(PHMAP_ECHO_ODBC_DRIVER))
+                   .toUtf8());
+#endif
     inst.close();
     QFile ini(QDir(folder).filePath(QStringLiteral("odbc.ini")));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))

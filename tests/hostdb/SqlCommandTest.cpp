@@ -122,10 +122,10 @@ protected:
         settings = db.dir() + QStringLiteral("/host.settings");
         s.save(settings);
     }
-    Result sql(const QByteArray &text, const QStringList &params = {})
+    Result sql(const QByteArray &text, const QStringList &params = {}, const QStringList &options = {})
     {
         const QString file = writeFile(db.dir() + QStringLiteral("/q.sql"), text);
-        QStringList args { QStringLiteral("--settings"), settings, QStringLiteral("--sql-file"), file };
+        QStringList args = QStringList { QStringLiteral("--settings"), settings, QStringLiteral("--sql-file"), file } + options;
         for (const QString &p : params)
             args << QStringLiteral("--param") << p;
         return run(phmap::cli::runSql, args);
@@ -158,9 +158,54 @@ TEST_F(SqlCommand, RunsAStatementFileOfTheReport)
 
 TEST_F(SqlCommand, StatementsWithoutRowsReportTheCount)
 {
-    const Result r = sql("INSERT INTO NEXOR.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)");
+    const Result r = sql("INSERT INTO NEXOR.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 2)", {}, { QStringLiteral("--write") });
     EXPECT_EQ(r.status, phmap::cli::ExitOk) << qPrintable(r.err);
     EXPECT_TRUE(r.err.contains(QStringLiteral("1 linha afetada")));
+}
+
+// Without --write only queries run: a mistyped statement file could change
+// the business tables and the company-access grants of the stand-in.
+TEST_F(SqlCommand, ChangesNeedWrite)
+{
+    const QByteArray lines = "SELECT COUNT(*) N FROM NEXOR_PCP.LINHA_PRODUCAO";
+    ASSERT_EQ(sql(lines).out, QStringLiteral("N\n6\n"));
+    const char *changes[] = {
+        "DELETE FROM NEXOR_PCP.LINHA_PRODUCAO",
+        "  /* a comment first */ update NEXOR_PCP.LINHA_PRODUCAO SET ATIVA = 0",
+        "INSERT INTO NEXOR_PCP.LINHA_PRODUCAO SELECT * FROM NEXOR_PCP.LINHA_PRODUCAO",
+        "BEGIN DELETE FROM NEXOR_PCP.LINHA_PRODUCAO; END;",
+    };
+    for (const char *change : changes) {
+        const Result r = sql(change);
+        EXPECT_EQ(r.status, phmap::cli::ExitUsage) << change;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("use --write"))) << qPrintable(r.err);
+    }
+    EXPECT_EQ(sql(lines).out, QStringLiteral("N\n6\n")) << "nothing changed";
+    const Result written = sql("UPDATE NEXOR_PCP.LINHA_PRODUCAO SET ATIVA = 0 WHERE ID_LINHA_PRODUCAO = 6", {},
+        { QStringLiteral("--write") });
+    EXPECT_EQ(written.status, phmap::cli::ExitOk) << qPrintable(written.err);
+    EXPECT_TRUE(written.err.contains(QStringLiteral("1 linha afetada"))) << qPrintable(written.err);
+}
+
+// One language per tool: the system's reasons for a file that cannot be read
+// reach the user in Portuguese, whatever the system's locale.
+TEST_F(SqlCommand, FileReasonsAreInPortuguese)
+{
+    const Result noStatement = run(phmap::cli::runSql,
+        { QStringLiteral("--settings"), settings, QStringLiteral("--sql-file"), db.dir() + QStringLiteral("/none.sql") });
+    EXPECT_EQ(noStatement.status, phmap::cli::ExitFailure);
+    EXPECT_TRUE(noStatement.err.contains(QStringLiteral("none.sql: o arquivo ou a pasta não existe")))
+        << qPrintable(noStatement.err);
+    const Result noSettings = run(phmap::cli::runSql,
+        { QStringLiteral("--settings"), db.dir() + QStringLiteral("/none.settings"), QStringLiteral("--sql-file"),
+            writeFile(db.dir() + QStringLiteral("/q.sql"), "SELECT 1 FROM DUAL") });
+    EXPECT_EQ(noSettings.status, phmap::cli::ExitFailure);
+    EXPECT_TRUE(noSettings.err.contains(QStringLiteral("none.settings: o arquivo ou a pasta não existe")))
+        << qPrintable(noSettings.err);
+    const Result folder = run(phmap::cli::runSql,
+        { QStringLiteral("--settings"), settings, QStringLiteral("--sql-file"), db.dir() });
+    EXPECT_EQ(folder.status, phmap::cli::ExitFailure);
+    EXPECT_FALSE(folder.err.contains(QStringLiteral("directory"), Qt::CaseInsensitive)) << qPrintable(folder.err);
 }
 
 TEST_F(SqlCommand, FailuresAreReportedWithTheirKind)

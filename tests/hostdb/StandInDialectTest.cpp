@@ -75,7 +75,7 @@ TEST_F(StandIn, AFileThatIsNoStandInIsRefused)
         platform::hostdb::detail::Database plain(other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         platform::hostdb::detail::exec(plain.handle(), "CREATE TABLE T (X)");
     }
-    EXPECT_TRUE(openError(other, kUser, kPassword, kRolePassword).contains(QStringLiteral("not a stand-in")));
+    EXPECT_TRUE(openError(other, kUser, kPassword, kRolePassword).contains(QStringLiteral("não é um banco de dados substituto do sistema")));
 }
 
 TEST_F(StandIn, SessionSetUpGivesUserCompanyAndDateFormat)

@@ -106,6 +106,15 @@ TEST_F(Lifecycle, LoadsAgainAfterUnloadAnyNumberOfTimes)
     EXPECT_EQ(runHost({ "--loads", "2", "--windows", "1", "--no-libexit" }, offscreen()), 0) << m_output;
 }
 
+// A host that calls from worker threads: two of them at once used to reopen
+// the shared connection together and crash the host, and a window opened from
+// a worker reported success. Each worker call is refused with the rule, and
+// the interface thread's calls beside them keep working.
+TEST_F(Lifecycle, CallsFromOtherThreadsAreRefusedAndHarmNothing)
+{
+    EXPECT_EQ(runHost({ "--worker-threads", "2", "--windows", "1" }, offscreen()), 0) << m_output;
+}
+
 // Qt aborts a process whose display it cannot open; the process is the host's.
 TEST_F(Lifecycle, LoadsWithoutADisplayAndSaysWhyItCannotShowWindows)
 {

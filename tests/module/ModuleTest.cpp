@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -98,6 +100,32 @@ TEST(Module, ConnectsAndChangesTheCompany)
     EXPECT_FALSE(err().empty()) << "a company the package rejects";
     g.setEmpresa(1);
     EXPECT_EQ(err(), "") << "each call clears the previous error";
+}
+
+// The exports belong to the thread that started the module's Qt: a worker's
+// call, a modal window's included, is refused with the rule and leaves the
+// interface thread's connection and error text as they were.
+TEST(Module, CallsFromAnotherThreadAreRefusedAndChangeNothing)
+{
+    g.setEmpresa(1);
+    ASSERT_EQ(err(), "");
+    std::string sync, company, window, exit;
+    std::thread worker([&] {
+        g.dbSync(0, 0, settings({}, "wrong-password").c_str());
+        sync = g.lastError();
+        g.setEmpresa(2);
+        company = g.lastError();
+        g.openReport(0, 1);
+        window = g.lastError();
+        g.libExit();
+        exit = g.lastError();
+    });
+    worker.join();
+    for (const std::string *answer : { &sync, &company, &window, &exit })
+        EXPECT_NE(answer->find("chame o módulo a partir da thread da interface"), std::string::npos) << *answer;
+    EXPECT_EQ(err(), "") << "the interface thread's last call succeeded";
+    g.setEmpresa(1);
+    EXPECT_EQ(err(), "") << "the connection is still open: the worker's DBSyncXE did not run";
 }
 
 TEST(Module, LibExitReleasesEverythingAndLaterCallsFailCleanly)

@@ -393,15 +393,73 @@ namespace {
         EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("não foi possível conectar ao banco de dados")))
             << noDatabase.err.toStdString();
 
-        const Result badLot = render(base() + QStringList { "--lotes", "1,x", "--pdf", file("x.pdf") });
-        EXPECT_NE(badLot.exitCode, 0);
-        EXPECT_TRUE(badLot.err.contains(QStringLiteral("'x' não é um valor inteiro válido")))
-            << badLot.err.toStdString();
+        // A refused filter value names its option, before any connection.
+        const struct
+        {
+            const char *option;
+            const char *value;
+            const char *message;
+        } badNumbers[] = {
+            { "--lotes", "1,x", "--lotes: 'x' não é um número inteiro válido" },
+            { "--lotes", "1) OR 1=1", "--lotes: '1) OR 1=1' não é um número inteiro válido" },
+            { "--camaras", "3,4.5", "--camaras: '4.5' não é um número inteiro válido" },
+            { "--idades", "99999999999", "--idades: '99999999999' não é um número inteiro válido" },
+        };
+        for (const auto &c : badNumbers) {
+            const Result bad = render(base() + QStringList { c.option, c.value, "--pdf", file("x.pdf") });
+            EXPECT_EQ(bad.exitCode, 2) << c.option << ' ' << c.value;
+            EXPECT_TRUE(bad.err.contains(QString::fromUtf8(c.message))) << bad.err.toStdString();
+        }
 
         const Result usage = render({ "--settings", plant.settingsPath(), "--line", "1", "--pdf", file("x.pdf") });
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_TRUE(usage.err.contains(QStringLiteral("--date")));
         EXPECT_FALSE(QFile::exists(file("x.pdf")));
+    }
+
+    // The command never shows a window: a display named by the environment
+    // that cannot be reached (or a platform asked for) must not matter. It
+    // used to abort in Qt's platform start-up with a core dump.
+    TEST_F(Render, RunsHeadlessWhateverTheDisplayVariablesSay)
+    {
+        const struct
+        {
+            const char *why;
+            QStringList variables; // NAME, VALUE, ...
+        } cases[] = {
+            { "an X display nobody serves", { "DISPLAY", ":7319" } },
+            { "a Wayland compositor that is not there", { "WAYLAND_DISPLAY", "phmap-nowhere", "XDG_SESSION_TYPE", "wayland" } },
+            { "the X platform asked for by name", { "QT_QPA_PLATFORM", "xcb", "DISPLAY", ":7319" } },
+            { "the Wayland platform asked for by name", { "QT_QPA_PLATFORM", "wayland", "WAYLAND_DISPLAY", "phmap-nowhere" } },
+        };
+        for (const auto &c : cases) {
+            QProcessEnvironment env;
+            for (qsizetype i = 0; i + 1 < c.variables.size(); i += 2)
+                env.insert(c.variables[i], c.variables[i + 1]);
+            QFile::remove(file("headless.csv"));
+            const Result r = render(base() + QStringList { "--csv", file("headless.csv") }, env);
+            EXPECT_EQ(r.exitCode, 0) << c.why << "\n" << r.err.toStdString();
+            EXPECT_TRUE(QFile::exists(file("headless.csv"))) << c.why;
+        }
+    }
+
+    // One language per tool: Qt's own words of the option parser (help,
+    // unknown options) are Portuguese on a system without a Portuguese locale.
+    TEST_F(Render, HelpAndUnknownOptionsSpeakPortugueseInEveryLocale)
+    {
+        for (const char *locale : { "C", "C.UTF-8" }) {
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+            env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+            const Result help = render({ "--help" }, env);
+            EXPECT_EQ(help.exitCode, 0) << locale;
+            EXPECT_TRUE(help.out.contains(QStringLiteral("Opções:"))) << locale << "\n" << help.out.toStdString();
+            for (const char *english : { "Usage:", "Options:", "Displays help" })
+                EXPECT_FALSE(help.out.contains(QLatin1String(english))) << locale << ": " << english;
+            const Result unknown = render({ "--nope" }, env);
+            EXPECT_EQ(unknown.exitCode, 2) << locale;
+            EXPECT_TRUE(unknown.err.contains(QStringLiteral("Opção desconhecida 'nope'"))) << unknown.err.toStdString();
+        }
     }
 
     // Typed options are read whole, and the message says the accepted form.
@@ -420,6 +478,8 @@ namespace {
             { { "--clock", "2024-03-05T10:00:00+03:00" }, "--clock recebe exatamente" },
             { { "--line", "1e0" }, "--line recebe" },
             { { "--line", " 1" }, "--line recebe" },
+            { { "--line", "1.00000000000000000001" }, "--line recebe" },
+            { { "--line", "1.0" }, "--line recebe" },
             { { "--situacao", "1 " }, "exatamente 0, 1 ou 2" },
             { { "--dpi", "150dpi" }, "--dpi recebe" },
         };

@@ -472,4 +472,18 @@ namespace {
     }
 
 } // namespace
+// The date edit's calendar is a window of its own, which followed the
+// system's locale: under LANG=C.UTF-8 it showed "March" in a Portuguese window.
+TEST(NullableDateEditCalendar, NamesMonthsInPortugueseOnAnySystem)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    report::NullableDateEdit edit;
+    edit.calendar()->setSelectedDate(QDate(2024, 3, 5));
+    QLocale::setDefault(before);
+    const auto *month = edit.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("março"));
+}
+
 } // namespace windowtest

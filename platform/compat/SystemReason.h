@@ -1,0 +1,79 @@
+// The system's reasons for a failed file operation in Portuguese, whatever
+// the system's locale: the program speaks one language. The common reasons
+// come from a small table; any other keeps the system's own text, which the
+// caller always puts after a Portuguese sentence naming what failed.
+#pragma once
+
+#include <QString>
+#include <cerrno>
+#include <cstring>
+
+namespace platform::compat {
+
+inline QString portugueseReasonFor(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("o arquivo ou a pasta não existe");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permissão negada");
+    case ENOSPC:
+        return QStringLiteral("não há espaço livre no disco");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("a cota de disco do usuário se esgotou");
+#endif
+    case EROFS:
+        return QStringLiteral("o sistema de arquivos só permite leitura");
+    case EISDIR:
+        return QStringLiteral("é uma pasta, não um arquivo");
+    case ENOTDIR:
+        return QStringLiteral("uma parte do caminho não é uma pasta");
+    case ENAMETOOLONG:
+        return QStringLiteral("o nome do arquivo é longo demais");
+    case EEXIST:
+        return QStringLiteral("o arquivo já existe");
+    case EIO:
+        return QStringLiteral("erro de entrada/saída no disco");
+    case EFBIG:
+        return QStringLiteral("o arquivo passou do tamanho permitido");
+    case EBUSY:
+        return QStringLiteral("o arquivo ou o dispositivo está ocupado");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("arquivos abertos demais");
+    default:
+        return {};
+    }
+}
+
+// The reason for an errno value: Portuguese when the table knows it, the
+// system's text otherwise.
+inline QString systemReason(int error)
+{
+    const QString known = portugueseReasonFor(error);
+    return known.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : known;
+}
+
+// A reason already worded by the system or by Qt (QFile::errorString()):
+// Portuguese when it is the system's text of a common error, as it was
+// otherwise.
+inline QString portugueseReason(const QString &systemText)
+{
+    static const int common[] = { ENOENT, EACCES, EPERM, ENOSPC,
+#ifdef EDQUOT
+        EDQUOT,
+#endif
+        EROFS, EISDIR, ENOTDIR, ENAMETOOLONG, EEXIST, EIO, EFBIG, EBUSY, EMFILE, ENFILE };
+    for (const int error : common) {
+        if (systemText == QString::fromLocal8Bit(std::strerror(error)))
+            return portugueseReasonFor(error);
+    }
+    // Qt's own words for what it checks before asking the system.
+    if (systemText == QLatin1String("file to open is a directory"))
+        return portugueseReasonFor(EISDIR);
+    return systemText;
+}
+
+} // namespace platform::compat
