@@ -3,6 +3,7 @@
 // FIFO, a folder or someone's data; the new database is built beside X and
 // moved in complete, so a full disk leaves the old one and nothing else.
 #include "cli/Command.h"
+#include "tests/support/DiskFullAfter.h"
 #include "platform/hostdb/Database.h"
 #include "platform/hostdb/Settings.h"
 
@@ -161,29 +162,6 @@ TEST(DemoDbTarget, PortugueseNamesAreKept)
     EXPECT_EQ(Settings::load(QDir(folder).filePath(QStringLiteral("banco d'água ç.settings"))).value(QLatin1String(Settings::ServerName)), out);
 }
 
-// A disk that fills up after `bytes`: writes past it fail (EFBIG).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_signal)(int) = nullptr;
-};
-
 void expectFullDiskKeepsTheOldDatabase(const QString &folder, const std::function<Result()> &fullRun)
 {
     const QString db = QDir(folder).filePath(QStringLiteral("plant.db"));
@@ -207,7 +185,7 @@ TEST(DemoDbTarget, AFullDiskKeepsTheOldDatabaseAndLeavesNothing)
     const QString db = dir.filePath(QStringLiteral("plant.db"));
     ASSERT_EQ(demoDb(db, false).status, phmap::cli::ExitOk);
     expectFullDiskKeepsTheOldDatabase(dir.path(), [&] {
-        const FileSizeLimit full(48 * 1024);
+        const testsupport::DiskFullAfter full(48 * 1024);
         return demoDb(db, true);
     });
 }

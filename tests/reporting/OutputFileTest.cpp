@@ -3,6 +3,7 @@
 // reason, the previous file stays, special files are written in place, and a
 // set of pages replaces the previous set as one.
 #include "ReportTestSupport.h"
+#include "tests/support/DiskFullAfter.h"
 
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/OutputFile.h"
@@ -26,29 +27,6 @@ using namespace platform::reporting;
 using namespace reportingtest;
 
 namespace {
-
-// A disk that fills up after `bytes`: writes past it fail with EFBIG.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_signal)(int) = nullptr;
-};
 
 QByteArray contents(const QString &path)
 {
@@ -93,7 +71,7 @@ TEST(OutputFile, AFullDiskIsAnErrorThatKeepsThePreviousFile)
     Report report;
     const auto document = fourPages(report, rows);
 
-    FileSizeLimit full(2048);
+    testsupport::DiskFullAfter full(2048);
     const std::string csvError = reasonOf([&] { OutputFile::write(csv, QByteArray(100000, 'x')); });
     const std::string pdfError = reasonOf([&] { PdfDevice::write(*document, pdf); });
 
@@ -118,7 +96,7 @@ TEST(OutputFile, APrintToFileThatFailsKeepsThePreviousFile)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     {
-        FileSizeLimit full(2048);
+        testsupport::DiskFullAfter full(2048);
         EXPECT_NE(reasonOf([&] { PrinterDevice::printDocument(*document, printer, 1); }).find("impresso.pdf"),
             std::string::npos);
     }
@@ -181,7 +159,7 @@ TEST(OutputFolder, ANewSetOfPagesReplacesTheOldSetAsOne)
 
     {
         // Fails part-way: the old set stays whole, no staging folder remains.
-        FileSizeLimit full(4096);
+        testsupport::DiskFullAfter full(4096);
         EXPECT_NE(reasonOf([&] { PngDevice::write(*document, folder, QStringLiteral("page"), 150); }), "<no error>");
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7);

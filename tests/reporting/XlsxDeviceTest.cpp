@@ -3,6 +3,7 @@
 // the texts; a model beyond the spreadsheet's limits and a target that cannot
 // be written are errors naming the file and the reason, leaving no file.
 #include "platform/reporting/DisplayFormat.h"
+#include "tests/support/DiskFullAfter.h"
 #include "platform/reporting/ReportError.h"
 #include "platform/reporting/XlsxDevice.h"
 
@@ -21,32 +22,6 @@
 using namespace platform::reporting;
 
 namespace xlsxdevicetest {
-
-// The disk fills up after `bytes`: every file of the process, the library's
-// own temporary files included, stops growing there (EFBIG).
-class DiskFullAfter
-{
-public:
-    explicit DiskFullAfter(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFullAfter()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    DiskFullAfter(const DiskFullAfter &) = delete;
-    DiskFullAfter &operator=(const DiskFullAfter &) = delete;
-
-private:
-    rlimit m_saved {};
-    void (*m_signal)(int) = nullptr;
-};
 
 QByteArray fileBytes(const QString &path)
 {
@@ -308,7 +283,7 @@ TEST(XlsxDevice, AFullDiskKeepsThePreviousFile)
         bigger.sheets[0].rows << SheetRow { SheetCell::fromNumber(i), SheetCell::fromText(QStringLiteral("BR%1").arg(i)) };
     for (const rlim_t limit : { rlim_t(512), rlim_t(previous.size()) }) {
         try {
-            DiskFullAfter full(limit);
+            testsupport::DiskFullAfter full(limit);
             XlsxDevice::write(bigger, path);
             ADD_FAILURE() << "written past a full disk at " << limit;
         } catch (const ReportError &e) {
