@@ -13,7 +13,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifdef __linux__
 #include <sys/mount.h>
+#endif
 
 using namespace platform::db;
 
@@ -67,6 +69,7 @@ TEST_F(SqliteDriver, OpeningNeverCreatesTheFile)
     EXPECT_THROW(c.open(), DbError);
 }
 
+#ifdef __linux__
 // A read-only view of a folder, made with a bind mount (permissions do not
 // stop root, as the tests run on CI); undone when it goes.
 class ReadOnlyView
@@ -143,6 +146,7 @@ TEST_F(SqliteDriver, AReadOnlyFolderSaysTheDatabaseMustWriteItsJournalBesideTheF
         c.close();
     }
 }
+#endif // __linux__: bind mounts
 
 TEST_F(SqliteDriver, AFileThatIsNotADatabaseFailsAtOpen)
 {
