@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <cerrno>
 #include <cstring>
 
@@ -70,6 +71,22 @@ inline QString portugueseReason(const QString &systemText)
         if (systemText == QString::fromLocal8Bit(std::strerror(error)))
             return portugueseReasonFor(error);
     }
+#ifdef Q_OS_WIN
+    // Windows words them itself (FormatMessage), from its own error codes.
+    static const struct
+    {
+        int windows;
+        int posix;
+    } windowsCommon[] = { { 2, ENOENT } /* ERROR_FILE_NOT_FOUND */, { 3, ENOENT } /* ERROR_PATH_NOT_FOUND */,
+        { 5, EACCES } /* ERROR_ACCESS_DENIED */, { 19, EROFS } /* ERROR_WRITE_PROTECT */,
+        { 32, EBUSY } /* ERROR_SHARING_VIOLATION */, { 39, ENOSPC } /* ERROR_HANDLE_DISK_FULL */,
+        { 80, EEXIST } /* ERROR_FILE_EXISTS */, { 112, ENOSPC } /* ERROR_DISK_FULL */,
+        { 183, EEXIST } /* ERROR_ALREADY_EXISTS */, { 206, ENAMETOOLONG } /* ERROR_FILENAME_EXCED_RANGE */ };
+    for (const auto &error : windowsCommon) {
+        if (systemText == qt_error_string(error.windows))
+            return portugueseReasonFor(error.posix);
+    }
+#endif
     // Qt's own words for what it checks before asking the system.
     if (systemText == QLatin1String("file to open is a directory"))
         return portugueseReasonFor(EISDIR);
