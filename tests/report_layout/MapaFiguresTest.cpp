@@ -12,7 +12,7 @@
 
 using namespace layouttest;
 
-namespace {
+namespace mapafigurestest {
 
 using Rows = QList<QStringList>;
 
@@ -245,4 +245,4 @@ TEST_F(MapaAnomalyListTest, ALongListPrintsAndCountsEveryCodeAsItIs)
     EXPECT_EQ(summary.mid(summary.size() - legend.size()), legend);
 }
 
-} // namespace
+} // namespace mapafigurestest
