@@ -4,6 +4,7 @@
 // moved in complete, so a full disk leaves the old one and nothing else.
 #include "cli/Command.h"
 #include "tests/support/DiskFullAfter.h"
+#include "tests/support/FileBytes.h"
 #include "platform/hostdb/Database.h"
 #include "platform/hostdb/Settings.h"
 
@@ -50,19 +51,6 @@ Result demoDb(const QString &out, bool force)
     return r;
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 mode_t typeOf(const QString &path)
 {
     struct stat st {};
@@ -83,7 +71,7 @@ TEST(DemoDbTarget, ForceReplacesOnlyADemoDatabaseOrAnEmptyFile)
     const auto path = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
     ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.db")).constData(), 0600), 0);
     const bool device = ::mknod(QFile::encodeName(path("device.db")).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-    put(path("data.db"), "someone's data");
+    testsupport::put(path("data.db"), "someone's data");
     QDir().mkpath(path("folder.db"));
     ASSERT_EQ(::symlink("nowhere/x.db", QFile::encodeName(path("dangling.db")).constData()), 0);
 
@@ -105,21 +93,21 @@ TEST(DemoDbTarget, ForceReplacesOnlyADemoDatabaseOrAnEmptyFile)
             std::cout << "[ NOTE ] mknod is not allowed here; the device row is not run\n";
             continue;
         }
-        const QByteArray before = c.type == S_IFREG ? contents(path(c.name)) : QByteArray();
+        const QByteArray before = c.type == S_IFREG ? testsupport::contents(path(c.name)) : QByteArray();
         const Result r = demoDb(path(c.name), true);
         EXPECT_EQ(r.status, phmap::cli::ExitFailure);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(path(c.name))) << r.err.toStdString();
         EXPECT_EQ(typeOf(path(c.name)), c.type) << "left as it was";
         if (c.type == S_IFREG) {
-            EXPECT_EQ(contents(path(c.name)), before);
+            EXPECT_EQ(testsupport::contents(path(c.name)), before);
         }
         EXPECT_FALSE(r.out.contains(QStringLiteral("gravado")));
     }
 
     // What --force does replace: an empty file, a demonstration database,
     // and one behind a link (the link stays).
-    put(path("empty.db"), "");
+    testsupport::put(path("empty.db"), "");
     Result r = demoDb(path("empty.db"), true);
     ASSERT_EQ(r.status, phmap::cli::ExitOk) << r.err.toStdString();
     EXPECT_TRUE(platform::hostdb::isStandInDatabase(path("empty.db")));
@@ -166,15 +154,15 @@ void expectFullDiskKeepsTheOldDatabase(const QString &folder, const std::functio
 {
     const QString db = QDir(folder).filePath(QStringLiteral("plant.db"));
     const QString settings = QDir(folder).filePath(QStringLiteral("plant.settings"));
-    const QByteArray oldDb = contents(db);
-    const QByteArray oldSettings = contents(settings);
+    const QByteArray oldDb = testsupport::contents(db);
+    const QByteArray oldSettings = testsupport::contents(settings);
     const Result r = fullRun();
     EXPECT_EQ(r.status, phmap::cli::ExitFailure);
     EXPECT_TRUE(r.err.contains(QStringLiteral("não foi possível criar o banco de demonstração"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(db)) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("gravado")));
-    EXPECT_EQ(contents(db), oldDb) << "the old database is whole";
-    EXPECT_EQ(contents(settings), oldSettings) << "and its passwords still open it";
+    EXPECT_EQ(testsupport::contents(db), oldDb) << "the old database is whole";
+    EXPECT_EQ(testsupport::contents(settings), oldSettings) << "and its passwords still open it";
     EXPECT_EQ(everything(folder), (QStringList { QStringLiteral("plant.db"), QStringLiteral("plant.settings") }))
         << "no partial file, no staging, no journal";
 }

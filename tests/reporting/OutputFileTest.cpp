@@ -4,6 +4,7 @@
 // set of pages replaces the previous set as one.
 #include "ReportTestSupport.h"
 #include "tests/support/DiskFullAfter.h"
+#include "tests/support/FileBytes.h"
 
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/OutputFile.h"
@@ -27,19 +28,6 @@ using namespace platform::reporting;
 using namespace reportingtest;
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 std::string reasonOf(const std::function<void()> &write)
 {
@@ -65,8 +53,8 @@ TEST(OutputFile, AFullDiskIsAnErrorThatKeepsThePreviousFile)
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("rows.csv"));
     const QString pdf = dir.filePath(QStringLiteral("mapa.pdf"));
-    put(csv, "old rows");
-    put(pdf, "%PDF old");
+    testsupport::put(csv, "old rows");
+    testsupport::put(pdf, "%PDF old");
     MemoryPipeline rows = numberedRows(200);
     Report report;
     const auto document = fourPages(report, rows);
@@ -78,8 +66,8 @@ TEST(OutputFile, AFullDiskIsAnErrorThatKeepsThePreviousFile)
     EXPECT_NE(csvError.find("rows.csv"), std::string::npos) << csvError;
     EXPECT_NE(csvError.find("File too large"), std::string::npos) << "the system's reason: " << csvError;
     EXPECT_NE(pdfError.find("mapa.pdf"), std::string::npos) << pdfError;
-    EXPECT_EQ(contents(csv), "old rows");
-    EXPECT_EQ(contents(pdf), "%PDF old");
+    EXPECT_EQ(testsupport::contents(csv), "old rows");
+    EXPECT_EQ(testsupport::contents(pdf), "%PDF old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no staging file left behind";
 }
 
@@ -88,7 +76,7 @@ TEST(OutputFile, APrintToFileThatFailsKeepsThePreviousFile)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
-    put(pdf, "%PDF old print");
+    testsupport::put(pdf, "%PDF old print");
     MemoryPipeline rows = numberedRows(200);
     Report report;
     const auto document = fourPages(report, rows);
@@ -100,10 +88,10 @@ TEST(OutputFile, APrintToFileThatFailsKeepsThePreviousFile)
         EXPECT_NE(reasonOf([&] { PrinterDevice::printDocument(*document, printer, 1); }).find("impresso.pdf"),
             std::string::npos);
     }
-    EXPECT_EQ(contents(pdf), "%PDF old print");
+    EXPECT_EQ(testsupport::contents(pdf), "%PDF old print");
     EXPECT_EQ(printer.outputFileName(), pdf) << "the printer keeps the name the user chose";
     PrinterDevice::printDocument(*document, printer, 1);
-    EXPECT_TRUE(contents(pdf).startsWith("%PDF-"));
+    EXPECT_TRUE(testsupport::contents(pdf).startsWith("%PDF-"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -149,8 +137,8 @@ TEST(OutputFolder, ANewSetOfPagesReplacesTheOldSetAsOne)
     const QString folder = dir.filePath(QStringLiteral("png"));
     QDir().mkpath(folder);
     for (int i = 1; i <= 6; ++i)
-        put(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i, 3, 10, QLatin1Char('0'))), "old page");
-    put(QDir(folder).filePath(QStringLiteral("page-notes.png")), "the user's own");
+        testsupport::put(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i, 3, 10, QLatin1Char('0'))), "old page");
+    testsupport::put(QDir(folder).filePath(QStringLiteral("page-notes.png")), "the user's own");
     MemoryPipeline rows = numberedRows(200);
     Report report;
     const auto document = fourPages(report, rows);
@@ -163,7 +151,7 @@ TEST(OutputFolder, ANewSetOfPagesReplacesTheOldSetAsOne)
         EXPECT_NE(reasonOf([&] { PngDevice::write(*document, folder, QStringLiteral("page"), 150); }), "<no error>");
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7);
-    EXPECT_EQ(contents(QDir(folder).filePath(QStringLiteral("page-001.png"))), "old page");
+    EXPECT_EQ(testsupport::contents(QDir(folder).filePath(QStringLiteral("page-001.png"))), "old page");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "png" });
 
     const QStringList written = PngDevice::write(*document, folder, QStringLiteral("page"), 30);

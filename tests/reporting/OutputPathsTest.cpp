@@ -3,6 +3,7 @@
 // dangling), a folder on another file system, runs killed part-way, and the
 // run's own inputs as targets.
 #include "ReportTestSupport.h"
+#include "tests/support/FileBytes.h"
 
 #include "platform/reporting/Devices.h"
 #include "platform/reporting/OutputFile.h"
@@ -40,19 +41,6 @@ using namespace reportingtest;
 // Named, so that a unity build's other test files keep their own helpers.
 namespace outputpathstest {
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
 
 QString reasonOf(const std::function<void()> &write)
 {
@@ -196,9 +184,9 @@ TEST_P(PortugueseNames, EveryOutputKeepsTheNameItWasGiven)
             QFileInfo(csv).fileName(), name };
         expected.sort();
         EXPECT_EQ(everything(dir.path()), expected) << "the names as given, nothing else beside them";
-        EXPECT_TRUE(contents(pdf).startsWith("%PDF-"));
-        EXPECT_TRUE(contents(xlsx).startsWith("PK"));
-        EXPECT_EQ(contents(csv), QStringLiteral("NAME\r\nação\r\n").toUtf8());
+        EXPECT_TRUE(testsupport::contents(pdf).startsWith("%PDF-"));
+        EXPECT_TRUE(testsupport::contents(xlsx).startsWith("PK"));
+        EXPECT_EQ(testsupport::contents(csv), QStringLiteral("NAME\r\nação\r\n").toUtf8());
         EXPECT_EQ(written.size(), document->pageCount());
         EXPECT_EQ(everything(png).size(), document->pageCount());
         if (!written.isEmpty()) {
@@ -224,7 +212,7 @@ TEST(OutputLinks, ALinkToAFileUpdatesThatFileAndStaysALink)
     QTemporaryDir here;
     QTemporaryDir elsewhere;
     const QString real = elsewhere.filePath(QStringLiteral("mapa real.pdf"));
-    put(real, "old");
+    testsupport::put(real, "old");
     QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     struct Case
     {
@@ -244,7 +232,7 @@ TEST(OutputLinks, ALinkToAFileUpdatesThatFileAndStaysALink)
         EXPECT_EQ(reasonOf([&] { OutputFile::write(c.link, bytes); }), QStringLiteral("<no error>"));
         EXPECT_TRUE(isLink(c.link)) << "the link is still a link";
         EXPECT_EQ(linkTarget(c.link), c.pointsTo) << "pointing where it pointed";
-        EXPECT_EQ(contents(real), bytes) << "the file it points to has the new bytes";
+        EXPECT_EQ(testsupport::contents(real), bytes) << "the file it points to has the new bytes";
     }
     EXPECT_EQ(QFile::permissions(real) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         << "the updated file keeps its permissions";
@@ -295,7 +283,7 @@ TEST(OutputLinks, ALinkToASpecialFileIsWrittenInPlace)
     // The same link to a regular file that was deleted while open: it has
     // no name left to stage beside, so it is written in place.
     const QString gone = dir.filePath(QStringLiteral("apagado.txt"));
-    put(gone, "old");
+    testsupport::put(gone, "old");
     const int fd = ::open(QFile::encodeName(gone).constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(QFile::remove(gone));
@@ -370,7 +358,7 @@ TEST(OutputFolderOnAnotherFileSystem, ANewSetReplacesTheOldOneThroughAMountPoint
     for (const QString &folder : { mountPoint, link }) {
         SCOPED_TRACE(folder.toStdString());
         for (int i = 1; i <= 10; ++i)
-            put(QDir(mountPoint).filePath(pageName(i)), "old page");
+            testsupport::put(QDir(mountPoint).filePath(pageName(i)), "old page");
         const QString reason = reasonOf([&] { PngDevice::write(*document, folder, QStringLiteral("page"), 20); });
         EXPECT_EQ(reason, QStringLiteral("<no error>"));
         QStringList expected;
@@ -396,7 +384,7 @@ TEST(OutputFolder, AMoveThatFailsPutsTheOldSetBack)
     ASSERT_GE(document->pageCount(), 3);
     for (int i = 1; i <= 10; ++i) {
         if (i != 3)
-            put(QDir(folder).filePath(pageName(i)), QByteArray("old page ") + QByteArray::number(i));
+            testsupport::put(QDir(folder).filePath(pageName(i)), QByteArray("old page ") + QByteArray::number(i));
     }
     ASSERT_TRUE(QDir(folder).mkdir(pageName(3)));
     const QStringList before = everything(folder);
@@ -407,7 +395,7 @@ TEST(OutputFolder, AMoveThatFailsPutsTheOldSetBack)
     EXPECT_EQ(everything(folder), before);
     for (int i = 1; i <= 10; ++i) {
         if (i != 3) {
-            EXPECT_EQ(contents(QDir(folder).filePath(pageName(i))), QByteArray("old page ") + QByteArray::number(i));
+            EXPECT_EQ(testsupport::contents(QDir(folder).filePath(pageName(i))), QByteArray("old page ") + QByteArray::number(i));
         }
     }
 }
@@ -454,7 +442,7 @@ TEST(StoppedRuns, ASignalRemovesTheStagingOfTheRunItStops)
     for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
         SCOPED_TRACE(strsignal(signal));
         QTemporaryDir dir;
-        put(dir.filePath(pageName(1)), "old page");
+        testsupport::put(dir.filePath(pageName(1)), "old page");
         const pid_t child = startWriterAndWait(dir.path());
         ASSERT_GT(child, 0);
         EXPECT_EQ(hiddenStaging(dir.path()).size(), 2) << "a hidden folder and a hidden file while it runs";
@@ -463,7 +451,7 @@ TEST(StoppedRuns, ASignalRemovesTheStagingOfTheRunItStops)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "it still ends by the signal";
         EXPECT_EQ(everything(dir.path()), QStringList { pageName(1) }) << "nothing of the stopped run is left";
-        EXPECT_EQ(contents(dir.filePath(pageName(1))), "old page");
+        EXPECT_EQ(testsupport::contents(dir.filePath(pageName(1))), "old page");
     }
 }
 
@@ -485,7 +473,7 @@ TEST(StoppedRuns, TheNextRunClearsWhatAKilledRunLeftButNotWhatALiveOneHolds)
     ::waitpid(killed, nullptr, 0);
     ASSERT_EQ(hiddenStaging(dir.path()).size(), 4) << "SIGKILL cannot be caught: its staging stays until the next run";
     // Something that only looks like staging is never touched.
-    put(dir.filePath(QStringLiteral(".phmap-notes.txt")), "the user's own");
+    testsupport::put(dir.filePath(QStringLiteral(".phmap-notes.txt")), "the user's own");
 
     OutputFile::write(dir.filePath(QStringLiteral("mapa.csv")), "rows");
     QStringList expected = ofTheLiveOne;
@@ -522,8 +510,8 @@ TEST(ProtectedInputs, AnOutputNeverReplacesAFileTheRunReads)
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("banco.db"));
     const QString settings = dir.filePath(QStringLiteral("banco.settings"));
-    put(database, "database bytes");
-    put(settings, "PASSWORD=segredo");
+    testsupport::put(database, "database bytes");
+    testsupport::put(settings, "PASSWORD=segredo");
     const auto forget = qScopeGuard([] { clearProtectedInputs(); });
     protectInput(database, QStringLiteral("o banco de dados"));
     protectInput(database + QStringLiteral("-wal"), QStringLiteral("o diário do banco de dados"));
@@ -555,8 +543,8 @@ TEST(ProtectedInputs, AnOutputNeverReplacesAFileTheRunReads)
         folder.commit();
     });
     EXPECT_TRUE(inFolder.contains(QStringLiteral("o banco de dados"))) << inFolder.toStdString();
-    EXPECT_EQ(contents(database), "database bytes");
-    EXPECT_EQ(contents(settings), "PASSWORD=segredo");
+    EXPECT_EQ(testsupport::contents(database), "database bytes");
+    EXPECT_EQ(testsupport::contents(settings), "PASSWORD=segredo");
     EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-wal")));
     EXPECT_EQ(reasonOf([&] { OutputFile::write(dir.filePath(QStringLiteral("mapa.pdf")), "fine"); }),
         QStringLiteral("<no error>"));
