@@ -30,6 +30,7 @@ struct DisplayItem
     QRgb color = 0xff000000; // text colour or pen colour
     QRgb fill = 0; // rectangles; alpha 0 = no fill
     float penWidth = 0; // pt; 0 = no pen
+    bool dashed = false; // lines and rectangle borders: dashes of 3 pen widths, gaps of 2
     QRectF box; // mm. Lines: from box.topLeft() to box.bottomRight()
     QString text;
 };

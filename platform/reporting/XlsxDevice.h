@@ -47,6 +47,29 @@ struct SheetCell
 
 using SheetRow = QList<SheetCell>;
 
+// A native chart of the spreadsheet program drawn from columns of its sheet's
+// rows, so it follows the table when the user edits it. Rows and columns are
+// 0-based indexes into Sheet::rows (the header row of captions not counted).
+struct SheetChart
+{
+    enum class Type { Columns, StackedColumns, Bars, Line };
+    Type type = Type::Columns;
+    QString title;
+    int firstRow = 0; // of the data, inclusive
+    int lastRow = -1; // inclusive; below firstRow: no data
+    int categoryColumn = 0;
+    QList<int> valueColumns; // one series each, named by the column's caption
+    QList<QColor> colors; // per series; invalid or missing: the program's own
+    QString categoryAxisTitle;
+    QString valueAxisTitle;
+    // Where the chart's top-left corner sits (0-based row and column of the
+    // sheet, the header row counted) and its size in pixels.
+    int anchorRow = 0;
+    int anchorColumn = 0;
+    int width = 640;
+    int height = 320;
+};
+
 struct Sheet
 {
     // 1 to 31 characters, none of []:*?/\, not starting or ending with an
@@ -60,6 +83,7 @@ struct Sheet
     // In characters of the spreadsheet's default font. A column without a
     // width here, or with 0, is as wide as its longest text (fittedWidths).
     QList<double> columnWidths;
+    QList<SheetChart> charts;
 };
 
 struct Workbook
