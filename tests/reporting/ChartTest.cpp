@@ -722,6 +722,39 @@ TEST(ChartTest, AChartInABandPrintsAtItsPlaceWithTheDataItsHandlerGives)
     EXPECT_TRUE(itemsOfKind(hidden->page(0), DisplayItem::Kind::Rect).empty());
 }
 
+TEST(ChartTest, AChartThatStretchesWithItsBandTakesTheBandsHeight)
+{
+    Report report;
+    Band &summary = report.summary();
+    summary.setHeight(30);
+    summary.setDynamicHeight(true);
+    // A wrapped text, as tall as the band, that grows it past 40 mm.
+    Label &notes = summary.addLabel(QString(), { 0, 0, 20, 30 });
+    notes.setWordWrap(true);
+    QStringList words;
+    for (int i = 0; i < 30; ++i)
+        words << QStringLiteral("palavra");
+    notes.setCaption(words.join(QLatin1Char(' ')));
+    Chart &chart = summary.addChart({ 30, 0, 120, 30 });
+    chart.setStretchWithParent(true);
+    chart.setSpec(lots());
+
+    const auto document = report.produce();
+    const Page &page = document->page(0);
+    const auto texts = itemsOfKind(page, DisplayItem::Kind::Text);
+    double bandBottom = 0;
+    for (const DisplayItem *item : texts) {
+        if (item->text.startsWith(QStringLiteral("palavra")))
+            bandBottom = std::max(bandBottom, item->box.bottom());
+    }
+    const double top = report.pageSetup().margins.top();
+    ASSERT_GT(bandBottom - top, 40);
+    // The frame, first of the chart's items, spans the band's height.
+    const DisplayItem *frame = itemsOfKind(page, DisplayItem::Kind::Rect).front();
+    EXPECT_NEAR(frame->box.top(), top, 0.2);
+    EXPECT_NEAR(frame->box.bottom(), bandBottom, 0.2);
+}
+
 TEST(ChartTest, ChartsOfASubReportKeepTheDataOfTheirOwnRow)
 {
     Report report;
