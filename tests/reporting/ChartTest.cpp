@@ -155,11 +155,11 @@ ChartSpec histogram()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
     spec.title = QStringLiteral("Distribuição do pH");
-    spec.categories = { QStringLiteral("5,4"), QStringLiteral("5,5"), QStringLiteral("5,6"), QStringLiteral("5,7"),
+    spec.categories = QStringList { QStringLiteral("5,4"), QStringLiteral("5,5"), QStringLiteral("5,6"), QStringLiteral("5,7"),
         QStringLiteral("5,8"), QStringLiteral("5,9"), QStringLiteral("6,0"), QStringLiteral("6,1") };
     spec.series = { { QStringLiteral("Conforme"), Green, { 4, 20, 35, 28, 12, 5, 0, 0 } },
         { QStringLiteral("Não conforme"), Red, { 0, 0, 0, 0, 1, 3, 6, 2 } } };
-    spec.valueLabels = { "4", "20", "35", "28", "13", "8", "6", "2" };
+    spec.valueLabels = QStringList { "4", "20", "35", "28", "13", "8", "6", "2" };
     spec.valueAxisTitle = QStringLiteral("Leituras");
     spec.categoryAxisTitle = QStringLiteral("pH");
     return spec;
@@ -171,10 +171,10 @@ ChartSpec lots()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Bars;
     spec.title = QStringLiteral("Não conformes por lote");
-    spec.categories = { QStringLiteral("Lote 12"), QStringLiteral("Lote 7"), QStringLiteral("Lote 3") };
+    spec.categories = QStringList { QStringLiteral("Lote 12"), QStringLiteral("Lote 7"), QStringLiteral("Lote 3") };
     spec.series = { { QStringLiteral("Não conformes"), Red, { 10, 20, 40 } } };
     spec.intervals = { { 5, 15 }, { 12, 30 }, { 20, 60 } };
-    spec.valueLabels = { QStringLiteral("10 % (3/30)"), QStringLiteral("20 % (12/60)"), QStringLiteral("40 % (2/5)") };
+    spec.valueLabels = QStringList { QStringLiteral("10 % (3/30)"), QStringLiteral("20 % (12/60)"), QStringLiteral("40 % (2/5)") };
     spec.valueSuffix = QStringLiteral(" %");
     spec.valueAxisTitle = QStringLiteral("Meias-carcaças não conformes");
     spec.categoryAxisTitle = QStringLiteral("Lote");
@@ -187,7 +187,7 @@ ChartSpec pChart()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Line;
     spec.title = QStringLiteral("Não conformes por dia");
-    spec.categories = { "01/12", "02/12", "03/12", "04/12", "05/12" };
+    spec.categories = QStringList { "01/12", "02/12", "03/12", "04/12", "05/12" };
     spec.series = { { QStringLiteral("Fração"), Blue, { 1, 2, NaN, 4, 5 } } };
     spec.references = { { QStringLiteral("Média"), Grey, false, { 3 } },
         { QStringLiteral("Limite superior"), Red, true, { 3, 3, 4, NaN, 5 } } };
@@ -240,7 +240,7 @@ TEST(ChartTest, TickLabelsOfTheValueAxisUseTheFormatAndSuffix)
 {
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
-    spec.categories = { "a", "b" };
+    spec.categories = QStringList { "a", "b" };
     spec.series = { { "s", Blue, { 0.12, 0.37 } } };
     spec.valueFormat = QStringLiteral("0.0");
     spec.valueSuffix = QStringLiteral(" %");
@@ -348,7 +348,7 @@ TEST(ChartTest, ColumnsStackTheSeriesWithHeightsProportionalToTheValues)
 {
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
-    spec.categories = { "A", "B", "C" };
+    spec.categories = QStringList { "A", "B", "C" };
     spec.series = { { "baixo", Green, { 1, 2, NaN } }, { "alto", Red, { 1, 0, 3 } } };
     spec.legend = false; // its swatches are rectangles of the series' colours too
     const Laid laid(spec, QRectF(0, 0, 150, 90));
@@ -644,7 +644,7 @@ TEST(ChartTest, AllValuesEqualOrZeroGiveAScaleAndNoEmptyBoxes)
     for (const Row &row : rows) {
         ChartSpec spec;
         spec.type = row.type;
-        spec.categories = { "a", "b", "c" };
+        spec.categories = QStringList { "a", "b", "c" };
         spec.series = { { "s", Blue, row.values } };
         const QRectF box(0, 0, 100, 50);
         const Laid laid(spec, box);
