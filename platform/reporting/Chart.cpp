@@ -459,7 +459,7 @@ namespace {
                 return false;
 
             // Room for the texts above the columns.
-            const bool columnLabels = !isLine && labels && columnLabelsFit();
+            const bool columnLabels = !isLine && labels && hasColumnLabels();
             const double headroom = columnLabels ? m_line : 0;
             const double valueTop = plotTop + headroom;
             if (plotBottom - valueTop < MinPlot)
@@ -535,12 +535,9 @@ namespace {
             return true;
         }
 
-        bool columnLabelsFit() const
+        // Whether they fit over the columns is known once the plot is.
+        bool hasColumnLabels() const
         {
-            if (m_spec.valueLabels.isEmpty())
-                return false;
-            // Judged on the widest label against the narrowest possible slot
-            // once the plot is known; here only whether there are any.
             for (const QString &label : m_spec.valueLabels) {
                 if (!label.isEmpty())
                     return true;

@@ -101,7 +101,11 @@ private:
 
 namespace charts {
     // The display items of `spec` laid out in `box` (mm, page coordinates);
-    // fonts are interned in `document`. Every item lies inside `box`.
+    // fonts are interned in `document`. Every item lies inside `box`, no text
+    // is smaller than 6 pt and no two texts overlap: what does not fit is
+    // left out (axis titles first, then the legend, then every label), long
+    // names are shortened with "…" and crowded category labels thinned to
+    // every n-th.
     std::vector<DisplayItem> layout(const ChartSpec &spec, const QRectF &box, Document &document);
 
     // The labelled values of a value axis over [low, high]: a round step (1,
