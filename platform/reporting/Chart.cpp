@@ -187,10 +187,11 @@ namespace {
     class Builder
     {
     public:
-        Builder(const ChartSpec &spec, const QRectF &box, Document &document)
+        Builder(const ChartSpec &spec, const QRectF &box, Document &document, const DisplayLocale &locale)
             : m_spec(spec)
             , m_box(box)
             , m_document(document)
+            , m_locale(locale)
         {
             m_font = spec.font;
             m_font.pointSize = std::max(MinPoints, m_font.pointSize);
@@ -336,7 +337,7 @@ namespace {
 
         QString tickText(double value) const
         {
-            return formatFloat(m_spec.valueFormat, value, DisplayLocale::brazilian()) + m_spec.valueSuffix;
+            return formatFloat(m_spec.valueFormat, value, m_locale) + m_spec.valueSuffix;
         }
 
         double tickLabelWidth(const Scale &scale) const
@@ -813,6 +814,7 @@ namespace {
         const ChartSpec &m_spec;
         QRectF m_box;
         Document &m_document;
+        const DisplayLocale &m_locale;
         FontSpec m_font;
         FontSpec m_title;
         double m_line = 0; // mm, one line of text
@@ -832,7 +834,13 @@ std::vector<double> niceTicks(double low, double high, int maxTicks)
 
 std::vector<DisplayItem> layout(const ChartSpec &spec, const QRectF &box, Document &document)
 {
-    return Builder(spec, box, document).build();
+    return layout(spec, box, document, DisplayLocale::brazilian());
+}
+
+std::vector<DisplayItem> layout(
+    const ChartSpec &spec, const QRectF &box, Document &document, const DisplayLocale &locale)
+{
+    return Builder(spec, box, document, locale).build();
 }
 
 } // namespace charts

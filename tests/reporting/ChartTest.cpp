@@ -251,6 +251,23 @@ TEST(ChartTest, TickLabelsOfTheValueAxisUseTheFormatAndSuffix)
     EXPECT_FALSE(texts.contains(QStringLiteral("0,5 %")));
 }
 
+TEST(ChartTest, AChartInAReportWritesNumbersInTheReportsNotation)
+{
+    Report report;
+    DisplayLocale english = DisplayLocale::brazilian();
+    english.decimalSeparator = QLatin1Char('.');
+    english.thousandSeparator = QLatin1Char(',');
+    report.setDisplayLocale(english);
+    report.summary().setHeight(60);
+    ChartSpec spec;
+    spec.categories = QStringList { "a", "b" };
+    spec.series = { { "s", Blue, { 0.12, 0.37 } } };
+    report.summary().addChart({ 0, 0, 120, 60 }).setSpec(spec);
+    const auto document = report.produce();
+    EXPECT_TRUE(itemWithText(document->page(0), QStringLiteral("0.1")));
+    EXPECT_FALSE(itemWithText(document->page(0), QStringLiteral("0,1")));
+}
+
 TEST(ChartTest, NothingLeavesTheBoxAtAnySize)
 {
     const std::vector<ChartSpec> specs = { histogram(), lots(), pChart() };
