@@ -109,8 +109,10 @@ namespace {
                 const double step = tickValue(1, mantissa, exponent);
                 // Tolerances absorb the rounding of low / step for ends that
                 // are ticks already (0.3 / 0.1 = 2.9999999999999996).
-                const auto firstK = (long long)(fixedLow ? std::ceil(low / step - 1e-9) : std::floor(low / step + 1e-9));
-                const auto lastK = (long long)(fixedHigh ? std::floor(high / step + 1e-9) : std::ceil(high / step - 1e-9));
+                const auto firstK = static_cast<long long>(
+                    fixedLow ? std::ceil(low / step - 1e-9) : std::floor(low / step + 1e-9));
+                const auto lastK = static_cast<long long>(
+                    fixedHigh ? std::floor(high / step + 1e-9) : std::ceil(high / step - 1e-9));
                 const long long count = lastK - firstK + 1;
                 if (count > maxTicks)
                     continue;
@@ -215,7 +217,8 @@ namespace {
             m_top = m_inner.top();
             m_bottom = m_inner.bottom();
             if (!m_spec.title.isEmpty() && m_titleLine <= m_bottom - m_top) {
-                text(m_title, QRectF(m_inner.left(), m_top, m_inner.width(), m_titleLine), m_spec.title, HAlign::Center);
+                text(
+                    m_title, QRectF(m_inner.left(), m_top, m_inner.width(), m_titleLine), m_spec.title, HAlign::Center);
                 m_top += m_titleLine + Gap / 2;
             }
             m_count = int(m_spec.categories.size());
@@ -261,7 +264,8 @@ namespace {
             const size_t drawn = m_spec.type == ChartSpec::Type::Bars ? std::min<size_t>(1, m_spec.series.size())
                                                                       : m_spec.series.size();
             for (size_t s = 0; s < drawn; ++s)
-                entries.push_back({ m_spec.series[s].name, seriesColor(m_spec, s), m_spec.type == ChartSpec::Type::Line });
+                entries.push_back(
+                    { m_spec.series[s].name, seriesColor(m_spec, s), m_spec.type == ChartSpec::Type::Line });
             if (m_spec.type == ChartSpec::Type::Line) {
                 for (const ChartReference &reference : m_spec.references) {
                     const QRgb color = reference.color.isValid() ? reference.color.rgba() : TextColor;
@@ -571,8 +575,8 @@ namespace {
                 }
                 if (labelled && i < m_spec.valueLabels.size() && !m_spec.valueLabels.at(i).isEmpty()) {
                     const double columnTop = y(up);
-                    text(m_font, QRectF(plotLeft + i * slot, columnTop - m_line, slot, m_line), m_spec.valueLabels.at(i),
-                        HAlign::Center);
+                    text(m_font, QRectF(plotLeft + i * slot, columnTop - m_line, slot, m_line),
+                        m_spec.valueLabels.at(i), HAlign::Center);
                 }
             }
         }
@@ -691,8 +695,8 @@ namespace {
                 return plotLeft + (std::clamp(v, s.low, s.high) - s.low) / (s.high - s.low) * plotWidth;
             };
             const auto tickSpan = [&](const Scale &s, size_t k) {
-                return clampedSpan(
-                    xOf(s, s.ticks[k]), fonts::textWidth(m_font, tickText(s.ticks[k])), m_inner.left(), m_inner.right());
+                return clampedSpan(xOf(s, s.ticks[k]), fonts::textWidth(m_font, tickText(s.ticks[k])), m_inner.left(),
+                    m_inner.right());
             };
             const Scale scale = chooseScale(low, high, fixedLow, fixedHigh, MaxTicks, [&](const Scale &s) {
                 if (!labels)
@@ -758,7 +762,8 @@ namespace {
                 const Span rows = clampedSpan(centre, m_line, plotTop, plotBottom);
                 text(m_font, QRectF(m_inner.left(), rows.from, nameWidth, m_line), names[size_t(i)], HAlign::Right);
                 if (i < m_spec.valueLabels.size() && !m_spec.valueLabels.at(i).isEmpty())
-                    text(m_font, QRectF(end + Gap, rows.from, endWidth, m_line), m_spec.valueLabels.at(i), HAlign::Left);
+                    text(
+                        m_font, QRectF(end + Gap, rows.from, endWidth, m_line), m_spec.valueLabels.at(i), HAlign::Left);
             }
 
             if (categoryTitle)

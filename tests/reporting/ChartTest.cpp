@@ -155,8 +155,9 @@ ChartSpec histogram()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
     spec.title = QStringLiteral("Distribuição do pH");
-    spec.categories = QStringList { QStringLiteral("5,4"), QStringLiteral("5,5"), QStringLiteral("5,6"), QStringLiteral("5,7"),
-        QStringLiteral("5,8"), QStringLiteral("5,9"), QStringLiteral("6,0"), QStringLiteral("6,1") };
+    spec.categories
+        = QStringList { QStringLiteral("5,4"), QStringLiteral("5,5"), QStringLiteral("5,6"), QStringLiteral("5,7"),
+              QStringLiteral("5,8"), QStringLiteral("5,9"), QStringLiteral("6,0"), QStringLiteral("6,1") };
     spec.series = { { QStringLiteral("Conforme"), Green, { 4, 20, 35, 28, 12, 5, 0, 0 } },
         { QStringLiteral("Não conforme"), Red, { 0, 0, 0, 0, 1, 3, 6, 2 } } };
     spec.valueLabels = QStringList { "4", "20", "35", "28", "13", "8", "6", "2" };
@@ -174,7 +175,8 @@ ChartSpec lots()
     spec.categories = QStringList { QStringLiteral("Lote 12"), QStringLiteral("Lote 7"), QStringLiteral("Lote 3") };
     spec.series = { { QStringLiteral("Não conformes"), Red, { 10, 20, 40 } } };
     spec.intervals = { { 5, 15 }, { 12, 30 }, { 20, 60 } };
-    spec.valueLabels = QStringList { QStringLiteral("10 % (3/30)"), QStringLiteral("20 % (12/60)"), QStringLiteral("40 % (2/5)") };
+    spec.valueLabels
+        = QStringList { QStringLiteral("10 % (3/30)"), QStringLiteral("20 % (12/60)"), QStringLiteral("40 % (2/5)") };
     spec.valueSuffix = QStringLiteral(" %");
     spec.valueAxisTitle = QStringLiteral("Meias-carcaças não conformes");
     spec.categoryAxisTitle = QStringLiteral("Lote");
@@ -302,7 +304,8 @@ TEST(ChartTest, NothingLeavesTheBoxAtAnySize)
 TEST(ChartTest, GeneratedChartsKeepEverythingInsideAndApart)
 {
     std::mt19937 random(20261217);
-    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto uniform
+        = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     const auto whole = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const QString words[] = { "Lote", "Câmara 3", "Macho inteiro", "Vaca", "Exportação UE", "Habilitação China e Chile",
         "x", "Novilha precoce de terminação intensiva em confinamento" };
