@@ -66,6 +66,11 @@ struct NamedCount
     QString label; // as printed
     int64_t count = 0;
     double share = NoValue; // of the whole, 0..1
+    // Statuses only: the reading result the totals block groups the status
+    // under (one row per result and status text, as the map's totals) and the
+    // block's caption for it, "Número de Carcaças Aprovadas:" or "...Reprovadas:".
+    QString result;
+    QString situacao;
 };
 
 struct HistogramBin
@@ -110,6 +115,11 @@ struct SummaryData
 
     QList<NamedCount> readingResults; // per RESULTADO_CLASSIFICACAO of the readings
     QList<NamedCount> statuses; // per status of the totals block, halves
+    // The totals block's total: the sum of the statuses' counts. It counts a
+    // half once per chamber opening that read it, as the map's totals do, so
+    // it exceeds `halves` by the halves read again in another opening.
+    int64_t statusTotal = 0;
+    Proportion nonConforming; // non-conforming halves of all halves, over the range
 
     std::vector<HistogramBin> histogram; // bins of 0.1 pH over the data's range
 
