@@ -103,6 +103,11 @@ namespace charts {
     // The display items of `spec` laid out in `box` (mm, page coordinates);
     // fonts are interned in `document`. Every item lies inside `box`.
     std::vector<DisplayItem> layout(const ChartSpec &spec, const QRectF &box, Document &document);
+
+    // The labelled values of a value axis over [low, high]: a round step (1,
+    // 2, 2.5 or 5 x 10^k), the first tick at or below `low`, the last at or
+    // above `high`, 4 to `maxTicks` ticks where the range allows.
+    std::vector<double> niceTicks(double low, double high, int maxTicks = 8);
 } // namespace charts
 
 } // namespace platform::reporting

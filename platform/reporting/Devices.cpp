@@ -244,15 +244,16 @@ QString TextDump::page(const Document &document, const Page &page)
             break;
         }
         case DisplayItem::Kind::Rect:
-            out += QStringLiteral("rect %1,%2 %3x%4 pen %5 %6pt fill %7\n")
+            out += QStringLiteral("rect %1,%2 %3x%4 pen %5 %6pt fill %7%8\n")
                        .arg(mm(b.left()), mm(b.top()), mm(b.width()), mm(b.height()),
                            item.penWidth > 0 ? colorText(item.color) : QStringLiteral("none"),
-                           QString::number(item.penWidth, 'f', 2), colorText(item.fill));
+                           QString::number(item.penWidth, 'f', 2), colorText(item.fill),
+                           item.dashed && item.penWidth > 0 ? QStringLiteral(" dashed") : QString());
             break;
         case DisplayItem::Kind::Line:
-            out += QStringLiteral("line %1,%2 %3,%4 pen %5 %6pt\n")
+            out += QStringLiteral("line %1,%2 %3,%4 pen %5 %6pt%7\n")
                        .arg(mm(b.left()), mm(b.top()), mm(b.right()), mm(b.bottom()), colorText(item.color),
-                           QString::number(item.penWidth, 'f', 2));
+                           QString::number(item.penWidth, 'f', 2), item.dashed ? QStringLiteral(" dashed") : QString());
             break;
         case DisplayItem::Kind::Image: {
             const QImage &image = document.image(item.resource);

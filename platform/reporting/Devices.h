@@ -27,6 +27,7 @@ namespace TextDump {
     //   text 207.17,17.46 82.82x5.82 "Arial" 14pt bold #000000 right clip "Relatório"
     //   rect 6.35,23.84 284.30x29.90 pen #000000 0.50pt fill #ffffff
     //   line 6.35,198.65 290.65,198.65 pen #000000 0.75pt
+    //   line 20.00,40.00 120.00,40.00 pen #c00000 0.75pt dashed
     //   image 6.35,6.52 44.98x16.40 300x100px
     QString page(const Document &document, const Page &page);
     QString document(const Document &document);

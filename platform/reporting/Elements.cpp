@@ -3,6 +3,7 @@
 
 #include "platform/compat/QtCompat.h"
 
+#include "platform/reporting/Chart.h"
 #include "platform/reporting/DataPipeline.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
@@ -160,6 +161,11 @@ Region &ElementContainer::addRegion(const QRectF &mm)
 SubReport &ElementContainer::addSubReport(const QRectF &mm)
 {
     return add<SubReport>(mm);
+}
+
+Chart &ElementContainer::addChart(const QRectF &mm)
+{
+    return add<Chart>(mm);
 }
 
 Element *ElementContainer::findElement(const QString &name) const

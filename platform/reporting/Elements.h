@@ -32,11 +32,12 @@ class Line;
 class Image;
 class Region;
 class SubReport;
+class Chart;
 
 class Element
 {
 public:
-    enum class Kind { Label, DBText, SystemVariable, DBCalc, Shape, Line, Image, Region, SubReport };
+    enum class Kind { Label, DBText, SystemVariable, DBCalc, Shape, Line, Image, Region, SubReport, Chart };
 
     virtual ~Element();
     Element(const Element &) = delete;
@@ -286,6 +287,7 @@ public:
     Image &addImage(const QRectF &mm);
     Region &addRegion(const QRectF &mm);
     SubReport &addSubReport(const QRectF &mm);
+    Chart &addChart(const QRectF &mm); // Chart.h
 
     // In the order added, which is also the order of painting.
     const std::vector<std::unique_ptr<Element>> &elements() const { return m_elements; }

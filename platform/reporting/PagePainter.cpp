@@ -26,11 +26,14 @@ void paintPage(QPainter &painter, const Document &document, const Page &page, do
     const auto toUnits = [&](const QRectF &mm) {
         return QRectF(mm.left() * UnitsPerMm, mm.top() * UnitsPerMm, mm.width() * UnitsPerMm, mm.height() * UnitsPerMm);
     };
-    const auto penFor = [&](QRgb color, float points) {
+    const auto penFor = [&](QRgb color, float points, bool dashed) {
         QPen pen { QColor::fromRgba(color) };
         pen.setWidthF(points * MmPerPoint * UnitsPerMm);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
+        // In pen widths: dashes of 3, gaps of 2, on every device alike.
+        if (dashed)
+            pen.setDashPattern({ 3.0, 2.0 });
         return pen;
     };
 
@@ -52,30 +55,31 @@ void paintPage(QPainter &painter, const Document &document, const Page &page, do
         PenKind kind = PenKind::Unset;
         QRgb color = 0;
         float points = 0; // Stroke: width, 0 = the device's thinnest line
+        bool dashed = false;
         bool operator==(const PenState &) const = default;
     } pen;
     bool brushSet = false;
     QRgb brush = 0; // alpha 0 = none
     int currentFont = -1;
 
-    const auto useStroke = [&](QRgb color, float points) {
-        const PenState wanted { PenKind::Stroke, color, points };
+    const auto useStroke = [&](QRgb color, float points, bool dashed) {
+        const PenState wanted { PenKind::Stroke, color, points, dashed };
         if (pen == wanted)
             return;
-        painter.setPen(penFor(color, points));
+        painter.setPen(penFor(color, points, dashed));
         pen = wanted;
     };
     const auto useNoPen = [&] {
         if (pen.kind == PenKind::None)
             return;
         painter.setPen(Qt::NoPen);
-        pen = { PenKind::None, 0, 0 };
+        pen = { PenKind::None, 0, 0, false };
     };
     const auto useTextPen = [&](QRgb color) {
-        if ((pen.kind == PenKind::Text || pen.kind == PenKind::Stroke) && pen.color == color)
+        if ((pen.kind == PenKind::Text || (pen.kind == PenKind::Stroke && !pen.dashed)) && pen.color == color)
             return;
         painter.setPen(QColor::fromRgba(color));
-        pen = { PenKind::Text, color, 0 };
+        pen = { PenKind::Text, color, 0, false };
     };
     const auto useBrush = [&](QRgb fill) {
         if (!qAlpha(fill))
@@ -128,14 +132,14 @@ void paintPage(QPainter &painter, const Document &document, const Page &page, do
         }
         case DisplayItem::Kind::Rect:
             if (item.penWidth > 0)
-                useStroke(item.color, item.penWidth);
+                useStroke(item.color, item.penWidth, item.dashed);
             else
                 useNoPen();
             useBrush(item.fill);
             painter.drawRect(toUnits(item.box));
             break;
         case DisplayItem::Kind::Line: {
-            useStroke(item.color, item.penWidth);
+            useStroke(item.color, item.penWidth, item.dashed);
             const QRectF line = toUnits(item.box);
             painter.drawLine(line.topLeft(), line.topLeft() + QPointF(line.width(), line.height()));
             break;

@@ -2,12 +2,15 @@
 // pagination and the writing of display lists into the page cache.
 #include "platform/reporting/Production.h"
 
+#include "platform/reporting/Chart.h"
 #include "platform/reporting/DataPipeline.h"
 #include "platform/reporting/DisplayFormat.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <unordered_map>
 
 namespace platform::reporting {
@@ -32,6 +35,9 @@ namespace {
         bool pageDependent = false; // system variables: text known only on the page
         std::vector<Laid> children; // region
         std::vector<Section> sections; // sub-report
+        // A chart's data as it was when its band was laid out: the handlers
+        // of a sub-report's rows change it before the rows are written.
+        std::shared_ptr<const ChartSpec> chart;
     };
 
     QStringList wrapText(const QString &text, const FontSpec &font, double width)
@@ -341,6 +347,9 @@ namespace {
                 laid.height = height;
                 break;
             }
+            case Element::Kind::Chart:
+                laid.chart = std::make_shared<const ChartSpec>(static_cast<const Chart &>(element).spec());
+                break;
             case Element::Kind::Shape:
             case Element::Kind::Line:
             case Element::Kind::Image:
@@ -475,6 +484,13 @@ namespace {
                 }
                 break;
             }
+            case Element::Kind::Chart:
+                if (laid.chart) {
+                    std::vector<DisplayItem> items = charts::layout(*laid.chart, box, m_document);
+                    m_page->items.insert(m_page->items.end(), std::make_move_iterator(items.begin()),
+                        std::make_move_iterator(items.end()));
+                }
+                break;
             }
         }
 
