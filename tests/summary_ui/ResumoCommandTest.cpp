@@ -4,6 +4,7 @@
 #include "SummaryFixtures.h"
 
 #include "XlsxReader.h"
+#include "report/summary/SummaryReport.h"
 
 #include <QDir>
 #include <QFile>

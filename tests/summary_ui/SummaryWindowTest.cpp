@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -131,7 +132,7 @@ namespace {
         };
         WhenModal inSummary(summaryWindow, [&](QWidget *w) {
             auto *summary = static_cast<SummaryWindow *>(w);
-            QTest::qWaitFor([summary] { return summary->Executed && !summary->ppViewer1->isBusy(); }, 30000);
+            EXPECT_TRUE(QTest::qWaitFor([summary] { return summary->Executed && !summary->ppViewer1->isBusy(); }, 30000));
             shown = summary->request();
             pages = summary->ppViewer1->pageCount();
             head = firstPageTexts(*summary);
