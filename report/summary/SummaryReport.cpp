@@ -29,9 +29,10 @@ namespace {
     constexpr int kGroupsPerPage = 3;
     constexpr int kTopRows = 10; // of each breakdown printed
     constexpr int kTopReasons = 20; // printed over the range
-    constexpr int kDailyReasons = 6; // reasons with their own colour per day; the rest as "Outros"
-    constexpr int kResultRows = 6; // lines of the head page's result list
-    constexpr int kStatusRows = 8;
+    constexpr int kDailyReasons = 6; // reasons with a line of their own per day
+    constexpr int kFigureLines = 30; // lines of the head page's lists, as many as its height holds
+    constexpr double kLineHeight = 4.20;
+    constexpr double kListBottom = 146.00; // of the head page's lists
 
     const QColor kConforming(0x4e, 0x9a, 0x3f);
     const QColor kNonConforming(0xd6, 0x3a, 0x3a);
@@ -258,9 +259,15 @@ struct SummaryReport::Private
         Label *share = nullptr;
         Shape *band = nullptr;
     };
-    std::vector<FigureRow> figureRows; // readings, halves, animals, mean, median, P10, P90
-    std::vector<FigureRow> resultRows;
-    std::vector<FigureRow> statusRows;
+    // The lists flow down the page: their lines and titles are placed by
+    // fillHead, so a list of few lines leaves no gap before the next.
+    std::vector<FigureRow> lines;
+    struct Section
+    {
+        Label *title = nullptr;
+        Line *rule = nullptr;
+    };
+    std::vector<Section> sections;
     Chart *histogram = nullptr;
 
     // The breakdown pages.
@@ -283,7 +290,7 @@ struct SummaryReport::Private
     void buildFooter();
     void buildBody();
     void buildEmpty();
-    FigureRow figureRow(Band &band, double top, bool shaded);
+    FigureRow figureRow(Band &band);
 
     void refillPages();
     void beforeReport();
@@ -365,19 +372,16 @@ void SummaryReport::Private::buildFooter()
     page.setPageTextForm(QStringLiteral("Página %1"));
 }
 
-SummaryReport::Private::FigureRow SummaryReport::Private::figureRow(Band &band, double top, bool shaded)
+SummaryReport::Private::FigureRow SummaryReport::Private::figureRow(Band &band)
 {
     FigureRow row;
-    if (shaded) {
-        row.band = &band.addShape({ 0.00, top, 92.00, 4.20 });
-        row.band->setPenWidth(0);
-        row.band->setFillColor(kHeadFill);
-        headElements.push_back(row.band);
-    }
-    row.caption = &band.addLabel(QString(), { 1.50, top + 0.45, 46.00, 3.30 }, arial(8));
-    row.value = &band.addLabel(QString(), { 48.00, top + 0.45, 22.00, 3.30 }, arial(8, true), HAlign::Right);
-    row.share = &band.addLabel(QString(), { 71.00, top + 0.45, 19.50, 3.30 }, arial(8), HAlign::Right);
-    headElements.insert(headElements.end(), { row.caption, row.value, row.share });
+    row.band = &band.addShape({ 0.00, 0.00, 92.00, kLineHeight });
+    row.band->setPenWidth(0);
+    row.band->setFillColor(kHeadFill);
+    row.caption = &band.addLabel(QString(), { 1.50, 0.45, 46.00, 3.30 }, arial(8));
+    row.value = &band.addLabel(QString(), { 48.00, 0.45, 22.00, 3.30 }, arial(8, true), HAlign::Right);
+    row.share = &band.addLabel(QString(), { 71.00, 0.45, 19.50, 3.30 }, arial(8), HAlign::Right);
+    headElements.insert(headElements.end(), { row.band, row.caption, row.value, row.share });
     return row;
 }
 
@@ -389,28 +393,17 @@ void SummaryReport::Private::buildBody()
     body.setBeforePrint([this] { beforeBody(); });
 
     // Head page, left: three lists of figures under their titles.
-    const auto section = [this, &body](const QString &title, double top) {
-        Label &label = body.addLabel(title, { 0.00, top, 92.00, 3.90 }, arial(9, true));
-        Line &rule = body.addLine({ 0.00, top + 4.40, 92.00, 0.00 }, Line::Position::Top);
-        rule.setColor(kRule);
-        rule.setWeight(0.5);
-        headElements.insert(headElements.end(), { &label, &rule });
-    };
-    double top = 2.00;
-    section(QStringLiteral("Números do período"), top);
-    top += 5.40;
-    for (int i = 0; i < 7; ++i, top += 4.20)
-        figureRows.push_back(figureRow(body, top, i % 2 == 1));
-    top += 4.00;
-    section(QStringLiteral("Resultado das leituras"), top);
-    top += 5.40;
-    for (int i = 0; i < kResultRows; ++i, top += 4.20)
-        resultRows.push_back(figureRow(body, top, i % 2 == 1));
-    top += 4.00;
-    section(QStringLiteral("Meias carcaças por status"), top);
-    top += 5.40;
-    for (int i = 0; i < kStatusRows; ++i, top += 4.20)
-        statusRows.push_back(figureRow(body, top, i % 2 == 1));
+    for (int i = 0; i < 3; ++i) {
+        Section section;
+        section.title = &body.addLabel(QString(), { 0.00, 0.00, 92.00, 3.90 }, arial(9, true));
+        section.rule = &body.addLine({ 0.00, 0.00, 92.00, 0.00 }, Line::Position::Top);
+        section.rule->setColor(kRule);
+        section.rule->setWeight(0.5);
+        headElements.insert(headElements.end(), { section.title, section.rule });
+        sections.push_back(section);
+    }
+    for (int i = 0; i < kFigureLines; ++i)
+        lines.push_back(figureRow(body));
 
     histogram = &body.addChart({ 98.00, 0.00, kPrintableWidth - 98.00, 146.00 });
     histogram->setName(QStringLiteral("ChHistograma"));
@@ -519,51 +512,114 @@ void SummaryReport::Private::beforeBody()
 
 void SummaryReport::Private::fillHead()
 {
-    for (Element *e : headElements)
-        e->setVisible(true);
-    const auto set = [](FigureRow &row, const QString &caption, const QString &value, const QString &share) {
+    histogram->setVisible(true);
+    // Lines flow from the top; each list shades every second line.
+    double top = 2.00;
+    size_t used = 0;
+    int shade = 0;
+    const auto section = [&](int index, const QString &title) {
+        if (index > 0)
+            top += 4.00;
+        Section &s = sections[size_t(index)];
+        s.title->setCaption(title);
+        s.title->setTop(top);
+        s.rule->setTop(top + 4.40);
+        s.title->setVisible(true);
+        s.rule->setVisible(true);
+        top += 5.40;
+        shade = 0;
+    };
+    const auto room = [&]() { return used < lines.size() && top + kLineHeight <= kListBottom; };
+    const auto line = [&](const QString &caption, const QString &value, const QString &share, bool heading = false,
+                          double indent = 0) {
+        FigureRow &row = lines[used++];
+        row.band->setTop(top);
+        row.band->setVisible(shade++ % 2 == 1);
         row.caption->setCaption(caption);
+        row.caption->setFont(arial(8, heading));
+        row.caption->setLeft(1.50 + indent);
+        row.caption->setWidth(46.00 - indent);
         row.value->setCaption(value);
         row.share->setCaption(share);
-    };
-    const auto hide = [](FigureRow &row) {
-        for (Element *e : std::initializer_list<Element *> { row.caption, row.value, row.share, row.band }) {
-            if (e)
-                e->setVisible(false);
+        for (Label *label : { row.caption, row.value, row.share }) {
+            label->setTop(top + 0.45);
+            label->setVisible(true);
         }
+        top += kLineHeight;
     };
-    set(figureRows[0], QStringLiteral("Leituras de pH"), count(data.readings), QString());
-    set(figureRows[1], QStringLiteral("Meias carcaças"), count(data.halves), QString());
-    set(figureRows[2], QStringLiteral("Animais"), count(data.animals), QString());
-    set(figureRows[3], QStringLiteral("pH médio"), number(data.mean, "0.00"), QString());
-    set(figureRows[4], QStringLiteral("pH mediano"), number(data.median, "0.00"), QString());
-    set(figureRows[5], QStringLiteral("Percentil 10 (P10)"), number(data.p10, "0.00"), QString());
-    set(figureRows[6], QStringLiteral("Percentil 90 (P90)"), number(data.p90, "0.00"), QString());
 
-    const auto fillList = [&](std::vector<FigureRow> &rows, const QList<NamedCount> &counts) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (int(i) >= counts.size()) {
-                hide(rows[i]);
-                continue;
-            }
-            const NamedCount &c = counts.at(int(i));
-            const bool lastOfMany = i + 1 == rows.size() && counts.size() > int(rows.size());
-            if (lastOfMany) {
-                // The rest in one line rather than lost below the page.
+    section(0, QStringLiteral("Números do período"));
+    line(QStringLiteral("Leituras de pH"), count(data.readings), QString());
+    line(QStringLiteral("Meias carcaças"), count(data.halves), QString());
+    line(QStringLiteral("Meias carcaças não conformes"), count(data.nonConforming.count), percent(data.nonConforming.share));
+    line(QStringLiteral("Animais"), count(data.animals), QString());
+    line(QStringLiteral("pH médio"), number(data.mean, "0.00"), QString());
+    line(QStringLiteral("pH mediano"), number(data.median, "0.00"), QString());
+    line(QStringLiteral("Percentil 10 (P10)"), number(data.p10, "0.00"), QString());
+    line(QStringLiteral("Percentil 90 (P90)"), number(data.p90, "0.00"), QString());
+
+    // A list that does not fit ends with one line for the rest.
+    const auto list = [&](const QList<NamedCount> &counts, int first, int last, double indent) {
+        for (int i = first; i < last; ++i) {
+            if (!room())
+                return;
+            const bool lastLine = !(used + 1 < lines.size() && top + 2 * kLineHeight <= kListBottom);
+            if (lastLine && i + 1 < last) {
                 int64_t rest = 0;
                 double restShare = 0;
-                for (int k = int(i); k < counts.size(); ++k) {
+                for (int k = i; k < last; ++k) {
                     rest += counts.at(k).count;
                     restShare += std::isnan(counts.at(k).share) ? 0 : counts.at(k).share;
                 }
-                set(rows[i], QStringLiteral("Outros (%1)").arg(counts.size() - int(i)), count(rest), percent(restShare));
-                continue;
+                line(QStringLiteral("Outros (%1)").arg(last - i), count(rest), percent(restShare), false, indent);
+                return;
             }
-            set(rows[i], c.label.isEmpty() ? c.code : c.label, count(c.count), percent(c.share));
+            const NamedCount &c = counts.at(i);
+            line(c.label.isEmpty() ? c.code : c.label, count(c.count), percent(c.share), false, indent);
         }
     };
-    fillList(resultRows, data.readingResults);
-    fillList(statusRows, data.statuses);
+    section(1, QStringLiteral("Resultado das leituras"));
+    list(data.readingResults, 0, int(data.readingResults.size()), 0);
+
+    // The statuses under the totals block's captions ("Número de Carcaças
+    // Aprovadas"), each caption with its sum.
+    // Approved first, as the totals block; the most frequent first in each.
+    section(2, QStringLiteral("Meias carcaças por status"));
+    QList<NamedCount> statuses = data.statuses;
+    QStringList order;
+    for (const NamedCount &c : statuses) {
+        if (!order.contains(c.situacao))
+            order << c.situacao;
+    }
+    std::sort(order.begin(), order.end(), [](const QString &a, const QString &b) {
+        return a.contains(QLatin1String("Aprovadas")) > b.contains(QLatin1String("Aprovadas"));
+    });
+    std::stable_sort(statuses.begin(), statuses.end(), [&order](const NamedCount &a, const NamedCount &b) {
+        const qsizetype ga = order.indexOf(a.situacao);
+        const qsizetype gb = order.indexOf(b.situacao);
+        return ga != gb ? ga < gb : a.count > b.count;
+    });
+    for (int first = 0; first < statuses.size() && room();) {
+        int last = first + 1;
+        while (last < statuses.size() && statuses.at(last).situacao == statuses.at(first).situacao)
+            ++last;
+        QString heading = statuses.at(first).situacao.trimmed();
+        if (heading.endsWith(QLatin1Char(':')))
+            heading.chop(1);
+        double indent = 0;
+        if (!heading.isEmpty()) {
+            int64_t sum = 0;
+            double share = 0;
+            for (int k = first; k < last; ++k) {
+                sum += statuses.at(k).count;
+                share += std::isnan(statuses.at(k).share) ? 0 : statuses.at(k).share;
+            }
+            line(heading, count(sum), percent(share), true);
+            indent = 3.00;
+        }
+        list(statuses, first, last, indent);
+        first = last;
+    }
 
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
@@ -637,8 +693,8 @@ void SummaryReport::Private::fillDays()
     p.categories = labels;
     ChartSeries share { QStringLiteral("Não conformes no dia (%)"), kDayLine, {} };
     ChartReference centre { QStringLiteral("Média do período"), kCentreLine, false, {} };
-    ChartReference upper { QStringLiteral("Limites de controle"), kLimitLine, true, {} };
-    ChartReference lower { QString(), kLimitLine, true, {} };
+    ChartReference upper { QStringLiteral("Limite superior (3σ)"), kLimitLine, true, {} };
+    ChartReference lower { QStringLiteral("Limite inferior (3σ)"), kLimitLine, true, {} };
     for (const DayPoint &day : data.days) {
         share.values.push_back(day.nonConforming.total > 0 ? percentValue(day.nonConforming.share) : NoValue);
         centre.values.push_back(percentValue(day.centre));
@@ -649,7 +705,7 @@ void SummaryReport::Private::fillDays()
     p.series = { share };
     p.references = { centre, upper, lower };
     p.markColor = kLimitLine;
-    p.valueMin = 0;
+    // Around the shares and limits: a day's rise stays visible.
     p.valueAxisTitle = QStringLiteral("% não conformes");
     p.valueFormat = QStringLiteral("0");
     p.valueSuffix = QStringLiteral(" %");
@@ -657,32 +713,25 @@ void SummaryReport::Private::fillDays()
     p.font = arial(7);
     pChart->setSpec(p);
 
+    // One line per reason, the most frequent ones: whether a reason grows
+    // shows in its own line; every reason's days are in the tables.
     ChartSpec r;
-    r.type = ChartSpec::Type::Columns;
-    r.title = QStringLiteral("Motivos de desclassificação por dia");
+    r.type = ChartSpec::Type::Line;
+    r.title = QStringLiteral("Motivos de desclassificação por dia (os %1 mais frequentes)")
+                  .arg(std::min<int>(kDailyReasons, int(data.reasons.size())));
     r.categories = labels;
     const int own = std::min<int>(kDailyReasons, int(data.reasons.size()));
-    const bool others = data.reasons.size() > own;
     for (int i = 0; i < own; ++i) {
         const ReasonCount &reason = data.reasons.at(i);
-        ChartSeries s;
-        s.name = reason.description.isEmpty() ? reason.code
-                                              : QStringLiteral("%1 %2").arg(reason.code, reason.description);
-        s.color = kPalette[i % std::size(kPalette)];
+        ChartSeries series;
+        series.name = reason.description.isEmpty() ? reason.code
+                                                   : QStringLiteral("%1 %2").arg(reason.code, reason.description);
+        series.color = kPalette[size_t(i) % std::size(kPalette)];
         for (size_t d = 0; d < data.days.size(); ++d)
-            s.values.push_back(d < reason.daily.size() ? double(reason.daily[d]) : 0.0);
-        r.series.push_back(s);
+            series.values.push_back(d < reason.daily.size() ? double(reason.daily[d]) : 0.0);
+        r.series.push_back(series);
     }
-    if (others) {
-        ChartSeries s { QStringLiteral("Outros motivos"), kPalette[std::size(kPalette) - 1], {} };
-        s.values.assign(data.days.size(), 0.0);
-        for (int i = own; i < data.reasons.size(); ++i) {
-            const ReasonCount &reason = data.reasons.at(i);
-            for (size_t d = 0; d < data.days.size() && d < reason.daily.size(); ++d)
-                s.values[d] += double(reason.daily[d]);
-        }
-        r.series.push_back(s);
-    }
+    r.valueMin = 0;
     r.valueAxisTitle = QStringLiteral("Ocorrências");
     r.valueFormat = QStringLiteral("#,0");
     r.emptyText = QStringLiteral("Nenhum motivo de desclassificação no período");

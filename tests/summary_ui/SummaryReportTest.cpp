@@ -66,8 +66,12 @@ namespace {
         const auto doc = produce(summary, monthFigures());
         const Page &head = doc->page(0);
         for (const char *text : { "4.800", "2.400", "1.200", "5,62", "5,60", "5,48", "5,91", "87,5 %", "12,5 %",
-                 "Não conforme", "DESCLASSIFICADA", "62,5 %" })
+                 "Não conforme", "DESCLASSIFICADA", "62,5 %", "Meias carcaças não conformes", "300" })
             EXPECT_TRUE(hasText(head, QString::fromUtf8(text))) << text;
+        // The statuses under the totals block's captions, each with its sum.
+        EXPECT_TRUE(hasText(head, QStringLiteral("Número de Carcaças Aprovadas")));
+        EXPECT_TRUE(hasText(head, QStringLiteral("2.100")));
+        EXPECT_TRUE(hasText(head, QStringLiteral("Número de Carcaças Reprovadas")));
     }
 
     TEST(SummaryPages, EveryItemOfEveryPageStaysInsideThePageMargins)
@@ -157,10 +161,11 @@ namespace {
             EXPECT_TRUE(hasText(doc->page(0), QLatin1String(label))) << label;
     }
 
-    TEST(SummaryPages, DaysPageMarksTheDayOutOfControlAndStacksTheReasonsPerDay)
+    TEST(SummaryPages, DaysPageMarksTheDayOutOfControlAndDrawsTheMostFrequentReasonsPerDay)
     {
+        const SummaryData figures = monthFigures();
         SummaryReport summary;
-        const auto doc = produce(summary, monthFigures());
+        const auto doc = produce(summary, figures);
         const Page &days = doc->page(3);
         const QRectF pChart(kMargin, kBodyTop, 284.30, 80.0);
         int marks = 0;
@@ -169,11 +174,16 @@ namespace {
                 && pChart.contains(item.box))
                 ++marks;
         }
-        EXPECT_GE(marks, 1); // 20/12, and a legend swatch at most
-        EXPECT_LE(marks, 2);
+        EXPECT_EQ(marks, 1); // 20/12
         EXPECT_TRUE(hasText(days, QStringLiteral("20/12")));
-        EXPECT_TRUE(hasText(days, QStringLiteral("Motivos de desclassificação por dia")));
-        EXPECT_TRUE(hasText(days, QStringLiteral("Outros motivos"))); // eight reasons, six with their own colour
+        EXPECT_TRUE(hasText(days, QStringLiteral("Limite superior (3σ)")));
+        EXPECT_TRUE(hasText(days, QStringLiteral("Limite inferior (3σ)")));
+        EXPECT_TRUE(hasText(days, QStringLiteral("Motivos de desclassificação por dia (os 6 mais frequentes)")));
+        // Eight reasons: the six most frequent have a line and a legend entry.
+        for (int i = 0; i < figures.reasons.size(); ++i) {
+            const auto &reason = figures.reasons.at(i);
+            EXPECT_EQ(hasText(days, reason.code + QLatin1Char(' ') + reason.description), i < 6) << i;
+        }
     }
 
     TEST(SummaryPages, OneDayHasNoPChart)
