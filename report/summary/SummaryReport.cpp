@@ -29,7 +29,7 @@ namespace {
     constexpr int kGroupsPerPage = 3;
     constexpr int kTopRows = 10; // of each breakdown printed
     constexpr int kTopReasons = 20; // printed over the range
-    constexpr int kDailyReasons = 6; // reasons with a line of their own per day
+    constexpr int kDailyReasons = 6; // reasons with a colour of their own per day; the rest together
     constexpr int kFigureLines = 30; // lines of the head page's lists, as many as its height holds
     constexpr double kLineHeight = 4.20;
     constexpr double kListBottom = 146.00; // of the head page's lists
@@ -78,6 +78,9 @@ namespace {
     {
         if (std::isnan(share))
             return QStringLiteral("–");
+        // A few halves of many are not none.
+        if (share > 0 && share < 0.0005)
+            return QStringLiteral("< 0,1 %");
         return formatFloat(QStringLiteral("0.0"), share * 100.0, brazilian()) + QStringLiteral(" %");
     }
 
@@ -599,6 +602,23 @@ void SummaryReport::Private::fillHead()
         const qsizetype gb = order.indexOf(b.situacao);
         return ga != gb ? ga < gb : a.count > b.count;
     });
+    // One line per status text in each caption: the totals count a status
+    // once per reading result, which the caption already tells apart.
+    for (int i = 0; i < statuses.size(); ++i) {
+        for (int k = int(statuses.size()) - 1; k > i; --k) {
+            if (statuses.at(k).situacao == statuses.at(i).situacao && statuses.at(k).label == statuses.at(i).label) {
+                statuses[i].count += statuses.at(k).count;
+                if (!std::isnan(statuses.at(k).share))
+                    statuses[i].share = (std::isnan(statuses.at(i).share) ? 0 : statuses.at(i).share) + statuses.at(k).share;
+                statuses.removeAt(k);
+            }
+        }
+    }
+    std::stable_sort(statuses.begin(), statuses.end(), [&order](const NamedCount &a, const NamedCount &b) {
+        const qsizetype ga = order.indexOf(a.situacao);
+        const qsizetype gb = order.indexOf(b.situacao);
+        return ga != gb ? ga < gb : a.count > b.count;
+    });
     for (int first = 0; first < statuses.size() && room();) {
         int last = first + 1;
         while (last < statuses.size() && statuses.at(last).situacao == statuses.at(first).situacao)
@@ -713,12 +733,12 @@ void SummaryReport::Private::fillDays()
     p.font = arial(7);
     pChart->setSpec(p);
 
-    // One line per reason, the most frequent ones: whether a reason grows
-    // shows in its own line; every reason's days are in the tables.
+    // The day's occurrences stacked by reason: the most frequent reasons in
+    // colours of their own, the rest together in grey; every reason's days
+    // are in the tables.
     ChartSpec r;
-    r.type = ChartSpec::Type::Line;
-    r.title = QStringLiteral("Motivos de desclassificação por dia (os %1 mais frequentes)")
-                  .arg(std::min<int>(kDailyReasons, int(data.reasons.size())));
+    r.type = ChartSpec::Type::Columns;
+    r.title = QStringLiteral("Motivos de desclassificação por dia");
     r.categories = labels;
     const int own = std::min<int>(kDailyReasons, int(data.reasons.size()));
     for (int i = 0; i < own; ++i) {
@@ -726,12 +746,22 @@ void SummaryReport::Private::fillDays()
         ChartSeries series;
         series.name = reason.description.isEmpty() ? reason.code
                                                    : QStringLiteral("%1 %2").arg(reason.code, reason.description);
-        series.color = kPalette[size_t(i) % std::size(kPalette)];
+        series.color = kPalette[size_t(i) % (std::size(kPalette) - 1)];
         for (size_t d = 0; d < data.days.size(); ++d)
             series.values.push_back(d < reason.daily.size() ? double(reason.daily[d]) : 0.0);
         r.series.push_back(series);
     }
-    r.valueMin = 0;
+    if (data.reasons.size() > own) {
+        ChartSeries rest { QStringLiteral("Outros %1 motivos").arg(data.reasons.size() - own),
+            kPalette[std::size(kPalette) - 1], {} };
+        rest.values.assign(data.days.size(), 0.0);
+        for (int i = own; i < data.reasons.size(); ++i) {
+            const ReasonCount &reason = data.reasons.at(i);
+            for (size_t d = 0; d < data.days.size() && d < reason.daily.size(); ++d)
+                rest.values[d] += double(reason.daily[d]);
+        }
+        r.series.push_back(rest);
+    }
     r.valueAxisTitle = QStringLiteral("Ocorrências");
     r.valueFormat = QStringLiteral("#,0");
     r.emptyText = QStringLiteral("Nenhum motivo de desclassificação no período");

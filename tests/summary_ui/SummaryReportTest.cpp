@@ -161,7 +161,7 @@ namespace {
             EXPECT_TRUE(hasText(doc->page(0), QLatin1String(label))) << label;
     }
 
-    TEST(SummaryPages, DaysPageMarksTheDayOutOfControlAndDrawsTheMostFrequentReasonsPerDay)
+    TEST(SummaryPages, DaysPageMarksTheDayOutOfControlAndStacksTheReasonsOfEachDay)
     {
         const SummaryData figures = monthFigures();
         SummaryReport summary;
@@ -178,12 +178,14 @@ namespace {
         EXPECT_TRUE(hasText(days, QStringLiteral("20/12")));
         EXPECT_TRUE(hasText(days, QStringLiteral("Limite superior (3σ)")));
         EXPECT_TRUE(hasText(days, QStringLiteral("Limite inferior (3σ)")));
-        EXPECT_TRUE(hasText(days, QStringLiteral("Motivos de desclassificação por dia (os 6 mais frequentes)")));
-        // Eight reasons: the six most frequent have a line and a legend entry.
+        EXPECT_TRUE(hasText(days, QStringLiteral("Motivos de desclassificação por dia")));
+        // Eight reasons: the six most frequent have a colour and a legend
+        // entry of their own, the other two one together.
         for (int i = 0; i < figures.reasons.size(); ++i) {
             const auto &reason = figures.reasons.at(i);
             EXPECT_EQ(hasText(days, reason.code + QLatin1Char(' ') + reason.description), i < 6) << i;
         }
+        EXPECT_TRUE(hasText(days, QStringLiteral("Outros 2 motivos")));
     }
 
     TEST(SummaryPages, OneDayHasNoPChart)
