@@ -484,7 +484,7 @@ namespace {
             const double slot = plotWidth / m_count;
             const auto y = [&](double v) {
                 const double at = plotBottom - (v - scale.low) / (scale.high - scale.low) * (plotBottom - valueTop);
-                return std::clamp(at, plotTop, plotBottom);
+                return std::clamp(at, valueTop, plotBottom);
             };
 
             // Category labels, thinned so that they never touch.

@@ -215,6 +215,8 @@ namespace {
                 check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(model.rows.size()), lxw_col_t(std::max(columns, 1) - 1)),
                     model.name);
             }
+            for (int k = 0; k < model.charts.size(); ++k)
+                chart(sheet, model, k, columns);
         }
 
         // Writes the file and releases the workbook, whatever the outcome.
@@ -228,6 +230,128 @@ namespace {
         }
 
     private:
+        // A native chart over columns of the sheet's rows. Ranges out of the
+        // sheet are the caller's fault and fail the whole workbook, naming
+        // the chart; a chart without rows (lastRow below firstRow) is left out,
+        // as the program would draw an empty frame.
+        void chart(lxw_worksheet *sheet, const Sheet &model, int index, int columns)
+        {
+            const SheetChart &spec = model.charts.at(index);
+            const QString which = spec.title.isEmpty() ? QStringLiteral("%1").arg(index + 1)
+                                                       : QStringLiteral("\"%1\"").arg(spec.title);
+            const auto bad = [&](const QString &why) {
+                m_target.fail(QStringLiteral("o gráfico %1 da aba \"%2\" %3").arg(which, model.name, why));
+            };
+            const int rows = int(model.rows.size());
+            if (spec.firstRow < 0)
+                bad(QStringLiteral("começa antes da primeira linha de dados (linha %1)").arg(spec.firstRow));
+            if (spec.lastRow < spec.firstRow)
+                return;
+            if (spec.lastRow >= rows)
+                bad(QStringLiteral("vai até a linha de dados %1, mas a aba tem %2").arg(spec.lastRow + 1).arg(rows));
+            const auto checkColumn = [&](int column) {
+                if (column < 0 || column >= columns)
+                    bad(QStringLiteral("usa a coluna %1, mas a aba tem %2").arg(column + 1).arg(columns));
+            };
+            checkColumn(spec.categoryColumn);
+            if (spec.valueColumns.isEmpty())
+                bad(QStringLiteral("não tem nenhuma coluna de valores"));
+            for (const int column : spec.valueColumns)
+                checkColumn(column);
+            if (spec.anchorRow < 0 || spec.anchorColumn < 0 || spec.anchorRow >= LXW_ROW_MAX
+                || spec.anchorColumn >= LXW_COL_MAX)
+                bad(QStringLiteral("está fora da aba (linha %1, coluna %2)").arg(spec.anchorRow + 1).arg(spec.anchorColumn + 1));
+            if (spec.width <= 0 || spec.height <= 0)
+                bad(QStringLiteral("tem tamanho inválido (%1 x %2 pixels)").arg(spec.width).arg(spec.height));
+
+            uint8_t type = LXW_CHART_COLUMN;
+            switch (spec.type) {
+            case SheetChart::Type::Columns:
+                type = LXW_CHART_COLUMN;
+                break;
+            case SheetChart::Type::StackedColumns:
+                type = LXW_CHART_COLUMN_STACKED;
+                break;
+            case SheetChart::Type::Bars:
+                type = LXW_CHART_BAR;
+                break;
+            case SheetChart::Type::Line:
+                type = LXW_CHART_LINE;
+                break;
+            }
+            lxw_chart *chart = workbook_add_chart(m_workbook.get(), type);
+            if (!chart)
+                m_target.fail(reason(LXW_ERROR_MEMORY_MALLOC_FAILED, model.name));
+
+            const QByteArray sheetName = model.name.toUtf8();
+            const int header = model.captions.isEmpty() ? 0 : 1;
+            const auto first = lxw_row_t(spec.firstRow + header);
+            const auto last = lxw_row_t(spec.lastRow + header);
+            for (int s = 0; s < spec.valueColumns.size(); ++s) {
+                const int column = spec.valueColumns.at(s);
+                lxw_chart_series *series = chart_add_series(chart, nullptr, nullptr);
+                if (!series)
+                    m_target.fail(reason(LXW_ERROR_MEMORY_MALLOC_FAILED, model.name));
+                // The library quotes the sheet's name in the ranges it writes
+                // ('Lote''s'!$A$2:$A$9).
+                chart_series_set_categories(series, sheetName.constData(), first, lxw_col_t(spec.categoryColumn), last,
+                    lxw_col_t(spec.categoryColumn));
+                chart_series_set_values(series, sheetName.constData(), first, lxw_col_t(column), last, lxw_col_t(column));
+                if (header && column < model.captions.size())
+                    chart_series_set_name_range(series, sheetName.constData(), 0, lxw_col_t(column));
+                const QColor seriesColor = spec.colors.value(s);
+                if (seriesColor.isValid()) {
+                    if (spec.type == SheetChart::Type::Line) {
+                        lxw_chart_line line {};
+                        line.color = color(seriesColor);
+                        chart_series_set_line(series, &line);
+                        lxw_chart_fill marker {};
+                        marker.color = color(seriesColor);
+                        chart_series_set_marker_type(series, LXW_CHART_MARKER_SQUARE);
+                        chart_series_set_marker_fill(series, &marker);
+                        chart_series_set_marker_line(series, &line);
+                    } else {
+                        lxw_chart_fill fill {};
+                        fill.color = color(seriesColor);
+                        chart_series_set_fill(series, &fill);
+                    }
+                }
+            }
+            // Texts starting with '=' would be taken for cell references.
+            const auto literal = [](const QString &text) {
+                return (text.startsWith(QLatin1Char('=')) ? QStringLiteral(" ") + text : text).toUtf8();
+            };
+            const QByteArray title = literal(spec.title);
+            const QByteArray categoryTitle = literal(spec.categoryAxisTitle);
+            const QByteArray valueTitle = literal(spec.valueAxisTitle);
+            if (!title.isEmpty())
+                chart_title_set_name(chart, title.constData());
+            // The library's x axis is the horizontal one: for bars, the values'.
+            const bool bars = spec.type == SheetChart::Type::Bars;
+            lxw_chart_axis *categoryAxis = bars ? chart->y_axis : chart->x_axis;
+            lxw_chart_axis *valueAxis = bars ? chart->x_axis : chart->y_axis;
+            if (!categoryTitle.isEmpty())
+                chart_axis_set_name(categoryAxis, categoryTitle.constData());
+            if (!valueTitle.isEmpty())
+                chart_axis_set_name(valueAxis, valueTitle.constData());
+            if (bars) {
+                // The first row on top, as the rows read, with the values'
+                // axis kept under the bars.
+                chart_axis_set_reverse(categoryAxis);
+                chart_axis_set_crossing_max(categoryAxis);
+            }
+            if (spec.valueColumns.size() > 1)
+                chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+            else
+                chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+
+            lxw_chart_options options {};
+            options.x_scale = spec.width / 480.0; // the library's default size: 480 x 288 pixels
+            options.y_scale = spec.height / 288.0;
+            check(worksheet_insert_chart_opt(sheet, lxw_row_t(spec.anchorRow), lxw_col_t(spec.anchorColumn), chart, &options),
+                model.name);
+        }
+
         void check(lxw_error error, const QString &sheet) const
         {
             if (error != LXW_NO_ERROR)

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace platform::reporting;
 using namespace reportingtest;
@@ -275,6 +276,71 @@ TEST(ChartTest, NothingLeavesTheBoxAtAnySize)
             EXPECT_EQ(faults(laid.document, laid.items, box), "")
                 << int(spec.type) << " in " << size.width() << "x" << size.height();
         }
+    }
+}
+
+// Odd shapes of data a summary can produce (one category, hundreds, long
+// names, negative and missing values, fixed ends that cut the data), from a
+// fixed seed so that a failure repeats.
+TEST(ChartTest, GeneratedChartsKeepEverythingInsideAndApart)
+{
+    std::mt19937 random(20261217);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto whole = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const QString words[] = { "Lote", "Câmara 3", "Macho inteiro", "Vaca", "Exportação UE", "Habilitação China e Chile",
+        "x", "Novilha precoce de terminação intensiva em confinamento" };
+    for (int round = 0; round < 400; ++round) {
+        ChartSpec spec;
+        spec.type = ChartSpec::Type(whole(0, 2));
+        spec.title = whole(0, 3) ? words[whole(0, 7)] : QString();
+        spec.valueAxisTitle = whole(0, 1) ? words[whole(0, 7)] : QString();
+        spec.categoryAxisTitle = whole(0, 1) ? words[whole(0, 7)] : QString();
+        spec.emptyText = QStringLiteral("Sem dados");
+        spec.valueSuffix = whole(0, 1) ? QStringLiteral(" %") : QString();
+        spec.font = FontSpec::arial(whole(5, 12));
+        const int count = whole(0, 3) ? whole(1, 12) : whole(0, 200);
+        const double scale = std::pow(10.0, whole(-4, 6));
+        const int seriesCount = whole(0, 3);
+        for (int s = 0; s < seriesCount; ++s) {
+            ChartSeries series;
+            series.name = words[whole(0, 7)];
+            series.color = whole(0, 4) ? QColor(whole(0, 255), whole(0, 255), whole(0, 255)) : QColor();
+            for (int i = 0; i < count; ++i)
+                series.values.push_back(whole(0, 9) == 0 ? NaN : uniform(whole(0, 5) ? 0 : -0.5, 1) * scale);
+            spec.series.push_back(series);
+        }
+        for (int i = 0; i < count; ++i) {
+            spec.categories << words[whole(0, 7)] + QString::number(i);
+            if (spec.type == ChartSpec::Type::Bars) {
+                const double low = uniform(0, 1) * scale;
+                spec.intervals.push_back({ low, low + uniform(0, 0.5) * scale });
+            }
+            if (spec.type != ChartSpec::Type::Line && whole(0, 1))
+                spec.valueLabels << QStringLiteral("%1 (%2)").arg(i).arg(whole(0, 99999));
+            spec.marked.push_back(whole(0, 6) == 0);
+        }
+        if (spec.type == ChartSpec::Type::Line) {
+            const int references = whole(0, 2);
+            for (int r = 0; r < references; ++r) {
+                ChartReference reference;
+                reference.name = words[whole(0, 7)];
+                reference.dashed = whole(0, 1);
+                const int values = whole(0, 1) ? 1 : count;
+                for (int i = 0; i < values; ++i)
+                    reference.values.push_back(whole(0, 9) == 0 ? NaN : uniform(0, 1.2) * scale);
+                spec.references.push_back(reference);
+            }
+        }
+        if (whole(0, 5) == 0)
+            spec.valueMin = uniform(-0.2, 0.5) * scale;
+        if (whole(0, 5) == 0)
+            spec.valueMax = uniform(0.3, 1.2) * scale;
+        const QRectF box(uniform(0, 50), uniform(0, 50), whole(0, 3) ? uniform(20, 280) : uniform(0, 20),
+            whole(0, 3) ? uniform(15, 190) : uniform(0, 15));
+        const Laid laid(spec, box);
+        ASSERT_EQ(faults(laid.document, laid.items, box), "")
+            << "round " << round << ": type " << int(spec.type) << ", " << count << " categories, " << seriesCount
+            << " series, box " << box.width() << "x" << box.height() << ", font " << spec.font.pointSize;
     }
 }
 
