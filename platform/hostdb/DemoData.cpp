@@ -20,6 +20,18 @@
 //   41  second half not weighed (PESO2 null)
 //   47  sex not recorded
 // Animals without anomalies give null anomaly texts.
+//
+// Shape of the pH readings: most halves read 5.5 to 5.8 (a normal spread
+// around 5.64), and about one animal in ten is a dark cutter reading above
+// 6.0. That tail is not the same everywhere: a fifth of the lots (farms)
+// carry four times the share of the three in ten that carry least, on the
+// main line chamber 104 runs warm (1.7 times the share) and chamber 101 cold
+// (0.6 times), and a few days stand out of the plant's control limits: about
+// one day in twelve with 2.4 times the usual share (stress in transport),
+// one in twenty-five with 0.3 times it; ordinary days stay within 5 %. Lots
+// and chambers are balanced within each day, so that only those days move
+// the day's share. These draws come from their own hash of the seed, the lot
+// and the date, so they take nothing from the main generator.
 #include "platform/hostdb/DemoData.h"
 
 #include "platform/hostdb/Accounts.h"
@@ -92,6 +104,38 @@ namespace {
             s.bind(pos, key);
         else
             s.bindNull(pos);
+    }
+
+    // A uniform value in [0, 1) fixed by the seed and two numbers, apart from
+    // the main generator (splitmix64 of their mix).
+    double hashUniform(uint64_t seed, uint64_t a, uint64_t b)
+    {
+        uint64_t z = seed ^ (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xD1B54A32D192ED03ull);
+        for (int round = 0; round < 2; ++round) {
+            z += 0x9E3779B97F4A7C15ull;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            z ^= z >> 31;
+        }
+        return double(z >> 11) * 0x1.0p-53;
+    }
+
+    // Share of dark cutters of an animal whose factors are all 1.
+    constexpr double kDarkCutterShare = 0.10;
+    // Chambers in the order of the day's openings (101 to 106 on the main
+    // line): 101 cold, 104 warm; their mean is 1, each gets a sixth of the day.
+    constexpr double kChamberDarkFactor[] = { 0.6, 1.0, 1.0, 1.7, 0.9, 0.8 };
+    // Salts of the hashes: lot, day.
+    constexpr uint64_t kLotSalt = 1, kDaySalt = 2;
+
+    double dayDarkFactor(uint64_t seed, const QDate &date)
+    {
+        const double u = hashUniform(seed, uint64_t(date.toJulianDay()), kDaySalt);
+        if (u < 0.08)
+            return 2.4; // out of control, above
+        if (u < 0.12)
+            return 0.3; // out of control, below
+        return 0.95 + 0.1 * (u - 0.12) / 0.88; // ordinary days: within 5 %
     }
 
     double round2(double v)
@@ -429,6 +473,8 @@ namespace {
         {
             int64_t id;
             int destination;
+            int size;
+            double darkFactor; // the lot's share of dark cutters against the day's
         };
         std::vector<Lot> lots;
         std::vector<int> lotOfAnimal;
@@ -457,7 +503,7 @@ namespace {
                 .bind(6, size)
                 .run();
             m_insLot->reset();
-            lots.push_back({ lot, destination });
+            lots.push_back({ lot, destination, size, 1.0 });
             for (int k = 0; k < size; ++k)
                 lotOfAnimal.push_back(int(lots.size()) - 1);
             remaining -= size;
@@ -465,14 +511,34 @@ namespace {
             ++m_summary.lots;
         }
 
+        // Lots: a fifth carry twice the share, three in ten half of it. With
+        // the chambers' factors they are scaled so that the day's animals
+        // average 1: lots fill the chambers in slaughter order, and a day
+        // whose bad lots happened to land in the warm chamber would otherwise
+        // stand out without a cause of its own.
+        auto chamberFactor = [&](int seq) {
+            const size_t index = size_t((seq - 1) * int(openings.size()) / animals);
+            return mainLine ? kChamberDarkFactor[index % std::size(kChamberDarkFactor)] : 1.0;
+        };
+        for (Lot &lot : lots) {
+            const double u = hashUniform(m_options.seed, uint64_t(lot.id), kLotSalt);
+            lot.darkFactor = u < 0.3 ? 0.5 : u < 0.8 ? 1.0 : 2.0;
+        }
+        double mix = 0;
+        for (int seq = 1; seq <= animals; ++seq)
+            mix += lots[size_t(lotOfAnimal[size_t(seq - 1)])].darkFactor * chamberFactor(seq);
+        const double dayFactor = dayDarkFactor(m_options.seed, day.date) * double(animals) / mix;
+
         for (int seq = 1; seq <= animals; ++seq) {
             const Lot &lot = lots[size_t(lotOfAnimal[size_t(seq - 1)])];
+            const size_t openingIndex = size_t((seq - 1) * int(openings.size()) / animals);
             const bool planted = mainLine;
             const int64_t id = m_nextAnimal++;
             ++m_summary.animals;
 
             // pH: most around 5.65, a tail of dark cutters above 6.0.
-            const bool darkCutter = m_rnd.chance(0.10);
+            const double darkShare = kDarkCutterShare * lot.darkFactor * chamberFactor(seq) * dayFactor;
+            const bool darkCutter = m_rnd.chance(std::min(darkShare, 0.9));
             const double base = darkCutter ? m_rnd.normal(6.20, 0.22) : m_rnd.normal(5.64, 0.11);
             double ph[3] = { 0, std::clamp(base, 5.30, 7.10), std::clamp(base + m_rnd.normal(0, 0.04), 5.30, 7.10) };
             ph[1] = round2(ph[1]);
@@ -644,7 +710,7 @@ namespace {
             // pH readings: both halves in the same chamber, chambers filled in
             // slaughter order; a few halves end up in the inactive chamber or the
             // tunnel, which the report leaves out.
-            int64_t where = openings[size_t((seq - 1) * int(openings.size()) / animals)];
+            int64_t where = openings[openingIndex];
             if (extraOpeningChamber && seq % 97 == 53)
                 where = inactive;
             else if (extraOpeningChamber && seq % 89 == 57)

@@ -7,6 +7,9 @@
 #include "platform/hostdb/Schema.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace hostdbtest;
@@ -209,9 +212,10 @@ TEST_F(DemoPlant, PlantedAnomalyTexts)
 
 TEST(DemoDataPh, AroundFivePointSevenWithATailAboveSix)
 {
+    // Ten days: a single day may be one that stands out of control.
     DemoOptions o = smallPlant(11);
-    o.animalsPerDay = 1000;
-    o.days = 1;
+    o.animalsPerDay = 100;
+    o.days = 10;
     const Generated g(o);
     detail::Database db(g.path, SQLITE_OPEN_READONLY);
     const auto r = rows(db.handle(),
@@ -221,6 +225,46 @@ TEST(DemoDataPh, AroundFivePointSevenWithATailAboveSix)
     EXPECT_GT(r[0][1].toDouble(), 0.03);
     EXPECT_LT(r[0][1].toDouble(), 0.2);
     EXPECT_GT(r[0][2].toDouble(), 0.75) << "most readings conform";
+}
+
+TEST(DemoDataPh, TailVariesByChamberLotAndDay)
+{
+    DemoOptions o = smallPlant(3);
+    o.animalsPerDay = 240;
+    o.days = 30;
+    const Generated g(o);
+    detail::Database db(g.path, SQLITE_OPEN_READONLY);
+    const QString mainLine = QStringLiteral(
+        "FROM NEXOR_PEC__HISTORICO_ABERTURA_CAMARA_ITEM I "
+        "JOIN NEXOR_PEC__HISTORICO_ABERTURA_CAMARA H ON H.ID_HISTORICO_ABERTURA_CAMARA = I.ID_HISTORICO_ABERTURA_CAMARA "
+        "JOIN NEXOR_MAT__CAMARA C ON C.ID_CAMARA = H.ID_CAMARA "
+        "JOIN NEXOR_PEC__REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE "
+        "WHERE H.ID_LINHA_PRODUCAO = 1 AND C.TIPO_CAMARA = 'C' AND C.ATIVO = 1 ");
+    auto tail = [&](const QString &groupBy) {
+        std::vector<double> shares;
+        for (const auto &row : rows(db.handle(), QStringLiteral("SELECT AVG(I.VALOR_PH >= 6.0) ") + mainLine
+                                           + QStringLiteral("GROUP BY ") + groupBy + QStringLiteral(" ORDER BY 1")))
+            shares.push_back(row[0].toDouble());
+        return shares;
+    };
+    // The warm chamber carries more of the tail than the cold one.
+    const auto byChamber = rows(db.handle(),
+        QStringLiteral("SELECT C.CODIGO_CAMARA, AVG(I.VALOR_PH >= 6.0) ") + mainLine
+            + QStringLiteral("AND C.CODIGO_CAMARA IN (101, 104) GROUP BY C.CODIGO_CAMARA ORDER BY 1"));
+    ASSERT_EQ(byChamber.size(), 2u);
+    EXPECT_GT(byChamber[1][1].toDouble(), 2 * byChamber[0][1].toDouble());
+    // Days: most near the plant's share, a few far above and below it.
+    const auto byDay = tail(QStringLiteral("H.DATA_ABATE"));
+    ASSERT_EQ(byDay.size(), 30u);
+    const double median = byDay[15];
+    EXPECT_GT(byDay.back(), 1.8 * median);
+    EXPECT_LT(byDay.front(), 0.5 * median);
+    EXPECT_GE(std::count_if(byDay.begin(), byDay.end(), [&](double v) { return std::abs(v - median) < 0.3 * median; }),
+        20);
+    // Lots of 20 animals or more: some twice the tail of others.
+    const auto byLot = tail(QStringLiteral("R.ID_LOTE_ABATE HAVING COUNT(*) >= 40"));
+    ASSERT_GT(byLot.size(), 20u);
+    EXPECT_GT(byLot[byLot.size() * 9 / 10], 2 * byLot[byLot.size() / 10]);
 }
 
 TEST(DemoDataOptions, OutOfRangeIsRefusedBeforeAnythingIsWritten)
