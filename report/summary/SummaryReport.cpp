@@ -908,7 +908,8 @@ QList<Table> SummaryReport::Private::tableList() const
             row << Cell::integer(d < reason.daily.size() ? reason.daily[d] : 0);
         days.rows << row;
     }
-    if (!days.rows.isEmpty()) {
+    // Days without a reading draw nothing worth a chart.
+    if (!days.rows.isEmpty() && !data.empty()) {
         SheetChart p;
         p.type = SheetChart::Type::Line;
         p.title = QStringLiteral("Meias carcaças não conformes por dia (gráfico p)");
