@@ -709,7 +709,7 @@ void SummaryReport::Private::fillDays()
 
     ChartSpec p;
     p.type = ChartSpec::Type::Line;
-    p.title = QStringLiteral("Meias carcaças não conformes por dia (gráfico p, limites de 3 sigmas)");
+    p.title = QStringLiteral("Meias carcaças não conformes por dia (gráfico p, limites de 3 sigmas; dias fora dos limites em vermelho)");
     p.categories = labels;
     ChartSeries share { QStringLiteral("Não conformes no dia (%)"), kDayLine, {} };
     ChartReference centre { QStringLiteral("Média do período"), kCentreLine, false, {} };

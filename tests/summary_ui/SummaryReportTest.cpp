@@ -41,7 +41,7 @@ namespace {
         EXPECT_EQ(summary.plannedPages(), 5);
         const char *const parts[] = { "Distribuição do pH das leituras", "Lote: meias carcaças não conformes",
             "Sexo: meias carcaças não conformes",
-            "Meias carcaças não conformes por dia (gráfico p, limites de 3 sigmas)",
+            "Meias carcaças não conformes por dia (gráfico p, limites de 3 sigmas; dias fora dos limites em vermelho)",
             "Motivos de desclassificação no período" };
         for (int i = 0; i < doc->pageCount(); ++i) {
             const Page &page = doc->page(i);
