@@ -137,6 +137,20 @@ namespace {
     }
     constexpr int kBreakdowns = 6;
 
+    // A breakdown's rows by the lower end of their interval, highest first:
+    // the groups whose share is high for certain come first, so that 2 of 4
+    // halves does not outrank 50 of 120. Ties keep the figures' order.
+    QList<GroupShare> rankedRows(const Breakdown &b)
+    {
+        QList<GroupShare> ranked = b.rows;
+        std::stable_sort(ranked.begin(), ranked.end(), [](const GroupShare &x, const GroupShare &y) {
+            const double lx = std::isnan(x.nonConforming.low) ? -1 : x.nonConforming.low;
+            const double ly = std::isnan(y.nonConforming.low) ? -1 : y.nonConforming.low;
+            return lx > ly;
+        });
+        return ranked;
+    }
+
     // The title of a breakdown when the figures came without one.
     QString breakdownTitle(const SummaryData &data, int index)
     {
@@ -425,8 +439,8 @@ void SummaryReport::Private::buildBody()
     }
     Label &groupKey = body.addLabel(
         QStringLiteral("Barras: parcela das meias carcaças do grupo que não são conformes. Traço: intervalo de "
-                       "confiança de 95 % (Wilson) — um grupo pequeno tem um intervalo largo. As dez maiores "
-                       "parcelas de cada grupo; todas as linhas na planilha."),
+                       "confiança de 95 % (Wilson) — um grupo pequeno tem um intervalo largo. Os dez grupos "
+                       "de maior limite inferior do intervalo; todas as linhas na planilha."),
         { 0.00, 143.00, kPrintableWidth, 3.30 }, arial(7));
     groupKey.setTextColor(kNoteText);
     groupElements.push_back(&groupKey);
@@ -676,9 +690,10 @@ void SummaryReport::Private::fillGroups(int page)
         spec.type = ChartSpec::Type::Bars;
         spec.title = QStringLiteral("%1: meias carcaças não conformes").arg(breakdownTitle(data, index));
         ChartSeries share { QStringLiteral("Não conformes (%)"), kNonConforming, {} };
-        const int shown = std::min<int>(kTopRows, int(b.rows.size()));
+        const QList<GroupShare> ranked = rankedRows(b);
+        const int shown = std::min<int>(kTopRows, int(ranked.size()));
         for (int i = 0; i < shown; ++i) {
-            const GroupShare &g = b.rows.at(i);
+            const GroupShare &g = ranked.at(i);
             spec.categories << (g.label.isEmpty() ? g.key : g.label);
             share.values.push_back(percentValue(g.nonConforming.share));
             spec.intervals.push_back({ percentValue(g.nonConforming.low), percentValue(g.nonConforming.high) });
@@ -687,7 +702,7 @@ void SummaryReport::Private::fillGroups(int page)
         spec.series = { share };
         spec.valueMin = 0;
         spec.valueAxisTitle = QStringLiteral("% das meias carcaças do grupo");
-        spec.valueFormat = QStringLiteral("0");
+        spec.valueFormat = QStringLiteral("0.#");
         spec.valueSuffix = QStringLiteral(" %");
         spec.legend = false;
         spec.emptyText = QStringLiteral("Sem meias carcaças");
@@ -727,7 +742,7 @@ void SummaryReport::Private::fillDays()
     p.markColor = kLimitLine;
     // Around the shares and limits: a day's rise stays visible.
     p.valueAxisTitle = QStringLiteral("% não conformes");
-    p.valueFormat = QStringLiteral("0");
+    p.valueFormat = QStringLiteral("0.#");
     p.valueSuffix = QStringLiteral(" %");
     p.emptyText = QStringLiteral("Sem meias carcaças no período");
     p.font = arial(7);
@@ -867,7 +882,7 @@ QList<Table> SummaryReport::Private::tableList() const
         t.captions = { t.sheetName, QStringLiteral("Não conformes"), QStringLiteral("Meias carcaças"),
             QStringLiteral("Não conformes (%)"), QStringLiteral("IC 95% inferior (%)"),
             QStringLiteral("IC 95% superior (%)") };
-        for (const GroupShare &g : b.rows) {
+        for (const GroupShare &g : rankedRows(b)) {
             const Proportion &p = g.nonConforming;
             t.rows << QList<Cell> { Cell::str(g.label.isEmpty() ? g.key : g.label), Cell::integer(p.count),
                 Cell::integer(p.total), Cell::pct(p.share), Cell::pct(p.low), Cell::pct(p.high) };

@@ -133,13 +133,40 @@ namespace {
             }
         }
         const Page &lots = doc->page(1);
-        const report::summary::GroupShare &top = figures.byLot.rows.front();
-        EXPECT_TRUE(hasText(lots, top.label));
-        EXPECT_TRUE(hasText(lots, report::summary::shareText(top.nonConforming)));
+        QList<report::summary::GroupShare> ranked = figures.byLot.rows;
+        std::stable_sort(ranked.begin(), ranked.end(),
+            [](const auto &a, const auto &b) { return a.nonConforming.low > b.nonConforming.low; });
+        EXPECT_TRUE(hasText(lots, ranked.front().label));
+        EXPECT_TRUE(hasText(lots, report::summary::shareText(ranked.front().nonConforming)));
         EXPECT_TRUE(hasText(lots, QStringLiteral("Mais 4 linhas na planilha.")));
-        EXPECT_FALSE(hasText(lots, figures.byLot.rows.at(10).label)); // the eleventh is in the tables only
+        for (int i = 10; i < ranked.size(); ++i)
+            EXPECT_FALSE(hasText(lots, ranked.at(i).label)) << i; // in the tables only
         // "12/40 · 30,0 %": count, halves and the share with a decimal comma.
         EXPECT_EQ(report::summary::shareText(proportion(12, 40)), QStringLiteral("12/40 · 30,0 %"));
+    }
+
+    // The top of a breakdown: a group whose share is high for certain comes
+    // before a tiny group whose share may be high by chance.
+    TEST(SummaryPages, TinyGroupDoesNotOutrankALargeOneWithASurelyHighShare)
+    {
+        SummaryData figures = monthFigures();
+        figures.byLot.rows = { { QStringLiteral("29"), QStringLiteral("Lote 29"), proportion(2, 4) },
+            { QStringLiteral("13"), QStringLiteral("Lote 13"), proportion(50, 118) },
+            { QStringLiteral("7"), QStringLiteral("Lote 07"), proportion(5, 300) } };
+        SummaryReport summary;
+        const auto doc = produce(summary, figures);
+        const auto top = [&](const QString &label) {
+            for (const DisplayItem &item : doc->page(1).items) {
+                if (item.kind == DisplayItem::Kind::Text && item.text == label && groupBox(0).contains(item.box))
+                    return item.box.top();
+            }
+            return -1.0;
+        };
+        ASSERT_GT(top(QStringLiteral("Lote 29")), 0);
+        EXPECT_LT(top(QStringLiteral("Lote 13")), top(QStringLiteral("Lote 29")));
+        EXPECT_LT(top(QStringLiteral("Lote 29")), top(QStringLiteral("Lote 07")));
+        // The sheet lists the lots in the printed order.
+        EXPECT_EQ(summary.tables().at(2).rows.at(0).at(0), QStringLiteral("Lote 13"));
     }
 
     TEST(SummaryPages, HistogramPrintsOneStackedColumnPerBinWithAResult)

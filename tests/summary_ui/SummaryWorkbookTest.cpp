@@ -57,7 +57,11 @@ namespace {
         // All fourteen lots, not the ten printed; shares in % with one decimal.
         const xlsxtest::Worksheet &lots = sheet(book, QStringLiteral("Lote"));
         EXPECT_EQ(lots.rowCount(), 1 + 14);
-        const auto &top = figures.byLot.rows.front();
+        // In the printed order: by the lower end of the interval.
+        auto ranked = figures.byLot.rows;
+        std::stable_sort(ranked.begin(), ranked.end(),
+            [](const auto &a, const auto &b) { return a.nonConforming.low > b.nonConforming.low; });
+        const auto &top = ranked.front();
         EXPECT_EQ(lots.cell(1, 0)->value, top.label);
         EXPECT_EQ(lots.cell(1, 1)->number(), double(top.nonConforming.count));
         EXPECT_EQ(lots.cell(1, 2)->number(), double(top.nonConforming.total));
