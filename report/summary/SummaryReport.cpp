@@ -828,7 +828,7 @@ QList<Table> SummaryReport::Private::tableList() const
     Table head;
     head.sheetName = QStringLiteral("Resumo");
     head.fileName = QStringLiteral("resumo.csv");
-    head.captions = { QStringLiteral("Grupo"), QStringLiteral("Item"), QStringLiteral("Valor"),
+    head.captions = QStringList { QStringLiteral("Grupo"), QStringLiteral("Item"), QStringLiteral("Valor"),
         QStringLiteral("Parcela (%)") };
     const QString numeros = QStringLiteral("Números do período");
     head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Leituras de pH")), Cell::integer(data.readings), Cell() };
@@ -849,7 +849,7 @@ QList<Table> SummaryReport::Private::tableList() const
     Table bins;
     bins.sheetName = QStringLiteral("Histograma");
     bins.fileName = QStringLiteral("histograma.csv");
-    bins.captions = { QStringLiteral("Faixa de pH"), QStringLiteral("pH de"), QStringLiteral("pH até"),
+    bins.captions = QStringList { QStringLiteral("Faixa de pH"), QStringLiteral("pH de"), QStringLiteral("pH até"),
         QStringLiteral("Conformes"), QStringLiteral("Não conformes"), QStringLiteral("Leituras") };
     for (const HistogramBin &bin : data.histogram) {
         bins.rows << QList<Cell> { Cell::str(formatFloat(QStringLiteral("0.0"), bin.from, brazilian())),
@@ -879,7 +879,7 @@ QList<Table> SummaryReport::Private::tableList() const
         Table t;
         t.sheetName = breakdownTitle(data, index).left(31);
         t.fileName = fileKey(t.sheetName) + QStringLiteral(".csv");
-        t.captions = { t.sheetName, QStringLiteral("Não conformes"), QStringLiteral("Meias carcaças"),
+        t.captions = QStringList { t.sheetName, QStringLiteral("Não conformes"), QStringLiteral("Meias carcaças"),
             QStringLiteral("Não conformes (%)"), QStringLiteral("IC 95% inferior (%)"),
             QStringLiteral("IC 95% superior (%)") };
         for (const GroupShare &g : rankedRows(b)) {
@@ -907,7 +907,7 @@ QList<Table> SummaryReport::Private::tableList() const
     Table days;
     days.sheetName = QStringLiteral("Dias");
     days.fileName = QStringLiteral("dias.csv");
-    days.captions = { QStringLiteral("Dia"), QStringLiteral("Não conformes"), QStringLiteral("Meias carcaças"),
+    days.captions = QStringList { QStringLiteral("Dia"), QStringLiteral("Não conformes"), QStringLiteral("Meias carcaças"),
         QStringLiteral("Não conformes (%)"), QStringLiteral("Linha central (%)"),
         QStringLiteral("Limite inferior (%)"), QStringLiteral("Limite superior (%)"),
         QStringLiteral("Fora de controle") };
@@ -958,7 +958,7 @@ QList<Table> SummaryReport::Private::tableList() const
     Table reasons;
     reasons.sheetName = QStringLiteral("Motivos");
     reasons.fileName = QStringLiteral("motivos.csv");
-    reasons.captions = { QStringLiteral("Código"), QStringLiteral("Motivo"), QStringLiteral("Ocorrências") };
+    reasons.captions = QStringList { QStringLiteral("Código"), QStringLiteral("Motivo"), QStringLiteral("Ocorrências") };
     for (const ReasonCount &reason : data.reasons)
         reasons.rows << QList<Cell> { Cell::str(reason.code), Cell::str(reason.description), Cell::integer(reason.count) };
     if (!reasons.rows.isEmpty()) {

@@ -24,6 +24,52 @@ namespace report::summary {
 
 using platform::widgets::guardedSlot;
 
+namespace {
+
+    // While a load pumps events, the user's input reaches only its progress
+    // dialog: a second load started meanwhile, or a window closed under the
+    // running one, would rewrite the selection lists the load is reading.
+    // Painting, timers and the dialog's "Cancelar" go on.
+    class InputBlocker : public QObject
+    {
+    public:
+        explicit InputBlocker(const QWidget *allowed)
+            : m_allowed(allowed)
+        {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+        ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::Close:
+                break;
+            default:
+                return false;
+            }
+            const auto *widget = qobject_cast<const QWidget *>(watched);
+            if (widget && widget->window() == m_allowed)
+                return false;
+            event->ignore(); // a close event left accepted would still close
+            return true;
+        }
+
+    private:
+        const QWidget *m_allowed;
+    };
+
+} // namespace
+
 SummaryWindow::SummaryWindow(const SummaryRequest &request, QWidget *parent)
     : forms::TCF_Preview7(parent)
     , m_request(request)
@@ -168,6 +214,7 @@ bool SummaryWindow::load(const SummaryRequest &request)
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setValue(0); // starts the dialog's clock
+    const InputBlocker blocker(&progress);
     bool cancelled = false;
     SummaryData figures = loadSummary(
         request,

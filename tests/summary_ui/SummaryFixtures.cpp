@@ -56,7 +56,7 @@ SummaryData monthFigures()
     s.request.from = QDate(2026, 12, 1);
     s.request.to = QDate(2026, 12, 30);
     s.request.situacao = 2;
-    s.request.destinos = { QStringLiteral("UE"), QStringLiteral("MI") };
+    s.request.destinos = QStringList { QStringLiteral("UE"), QStringLiteral("MI") };
     s.request.lotes = { 3, 7 };
     s.lineDescription = QStringLiteral("Abate Bovinos");
     s.readings = 4800;

@@ -18,6 +18,7 @@
 #include "report/summary/SummaryWindow.h"
 
 #include <QApplication>
+#include <functional>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -82,11 +83,16 @@ namespace {
         std::unique_ptr<data::TGlobal_Library> library;
     };
 
-    // Clicks "Cancelar" as soon as the load's progress dialog shows.
+    // Clicks "Cancelar" as soon as the load's progress dialog shows, after
+    // `meanwhile` (what a user might do while the load runs).
     class CancelOnShow : public QObject
     {
     public:
-        CancelOnShow() { qApp->installEventFilter(this); }
+        explicit CancelOnShow(std::function<void()> meanwhile = {})
+            : m_meanwhile(std::move(meanwhile))
+        {
+            qApp->installEventFilter(this);
+        }
         ~CancelOnShow() override { qApp->removeEventFilter(this); }
         int shown = 0;
 
@@ -95,11 +101,16 @@ namespace {
         {
             if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("ResumoProgress")) {
                 ++shown;
+                if (m_meanwhile)
+                    m_meanwhile();
                 if (auto *button = watched->findChild<QPushButton *>())
                     QTest::mouseClick(button, Qt::LeftButton);
             }
             return false;
         }
+
+    private:
+        std::function<void()> m_meanwhile;
     };
 
     TEST_F(SummaryWindowTest, MapPreviewCommandOpensTheSummaryOfTheMapsLineDayAndFilters)
@@ -200,11 +211,21 @@ namespace {
         const QStringList before = firstPageTexts(w);
         w.setLoadProgressDelay(0);
         {
-            CancelOnShow cancel;
+            // Meanwhile the user tries to leave and to choose again: the
+            // running load keeps the window, and starts no second load.
+            bool stillOpen = false;
+            CancelOnShow cancel([&w, &stillOpen] {
+                QTest::mouseClick(w.B_Sair, Qt::LeftButton);
+                w.close();
+                QTest::keyClick(w.CB_Periodo, Qt::Key_Down);
+                stillOpen = w.isVisible();
+            });
             w.CB_Periodo->setFocus();
             QTest::keyClick(w.CB_Periodo, Qt::Key_Down);
             EXPECT_EQ(cancel.shown, 1);
+            EXPECT_TRUE(stillOpen);
         }
+        EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.CB_Periodo->currentIndex(), int(SummaryWindow::LastDay));
         EXPECT_EQ(w.request().from, demoPlant().lastDay);
         EXPECT_EQ(w.L_Status->text(), QStringLiteral("Leitura cancelada: o resumo mostrado não mudou"));
