@@ -109,8 +109,10 @@ namespace {
                 const double step = tickValue(1, mantissa, exponent);
                 // Tolerances absorb the rounding of low / step for ends that
                 // are ticks already (0.3 / 0.1 = 2.9999999999999996).
-                const auto firstK = (long long)(fixedLow ? std::ceil(low / step - 1e-9) : std::floor(low / step + 1e-9));
-                const auto lastK = (long long)(fixedHigh ? std::floor(high / step + 1e-9) : std::ceil(high / step - 1e-9));
+                const auto firstK = static_cast<long long>(
+                    fixedLow ? std::ceil(low / step - 1e-9) : std::floor(low / step + 1e-9));
+                const auto lastK = static_cast<long long>(
+                    fixedHigh ? std::floor(high / step + 1e-9) : std::ceil(high / step - 1e-9));
                 const long long count = lastK - firstK + 1;
                 if (count > maxTicks)
                     continue;
@@ -187,10 +189,11 @@ namespace {
     class Builder
     {
     public:
-        Builder(const ChartSpec &spec, const QRectF &box, Document &document)
+        Builder(const ChartSpec &spec, const QRectF &box, Document &document, const DisplayLocale &locale)
             : m_spec(spec)
             , m_box(box)
             , m_document(document)
+            , m_locale(locale)
         {
             m_font = spec.font;
             m_font.pointSize = std::max(MinPoints, m_font.pointSize);
@@ -214,7 +217,8 @@ namespace {
             m_top = m_inner.top();
             m_bottom = m_inner.bottom();
             if (!m_spec.title.isEmpty() && m_titleLine <= m_bottom - m_top) {
-                text(m_title, QRectF(m_inner.left(), m_top, m_inner.width(), m_titleLine), m_spec.title, HAlign::Center);
+                text(
+                    m_title, QRectF(m_inner.left(), m_top, m_inner.width(), m_titleLine), m_spec.title, HAlign::Center);
                 m_top += m_titleLine + Gap / 2;
             }
             m_count = int(m_spec.categories.size());
@@ -260,7 +264,8 @@ namespace {
             const size_t drawn = m_spec.type == ChartSpec::Type::Bars ? std::min<size_t>(1, m_spec.series.size())
                                                                       : m_spec.series.size();
             for (size_t s = 0; s < drawn; ++s)
-                entries.push_back({ m_spec.series[s].name, seriesColor(m_spec, s), m_spec.type == ChartSpec::Type::Line });
+                entries.push_back(
+                    { m_spec.series[s].name, seriesColor(m_spec, s), m_spec.type == ChartSpec::Type::Line });
             if (m_spec.type == ChartSpec::Type::Line) {
                 for (const ChartReference &reference : m_spec.references) {
                     const QRgb color = reference.color.isValid() ? reference.color.rgba() : TextColor;
@@ -336,7 +341,7 @@ namespace {
 
         QString tickText(double value) const
         {
-            return formatFloat(m_spec.valueFormat, value, DisplayLocale::brazilian()) + m_spec.valueSuffix;
+            return formatFloat(m_spec.valueFormat, value, m_locale) + m_spec.valueSuffix;
         }
 
         double tickLabelWidth(const Scale &scale) const
@@ -459,7 +464,7 @@ namespace {
                 return false;
 
             // Room for the texts above the columns.
-            const bool columnLabels = !isLine && labels && columnLabelsFit();
+            const bool columnLabels = !isLine && labels && hasColumnLabels();
             const double headroom = columnLabels ? m_line : 0;
             const double valueTop = plotTop + headroom;
             if (plotBottom - valueTop < MinPlot)
@@ -535,12 +540,9 @@ namespace {
             return true;
         }
 
-        bool columnLabelsFit() const
+        // Whether they fit over the columns is known once the plot is.
+        bool hasColumnLabels() const
         {
-            if (m_spec.valueLabels.isEmpty())
-                return false;
-            // Judged on the widest label against the narrowest possible slot
-            // once the plot is known; here only whether there are any.
             for (const QString &label : m_spec.valueLabels) {
                 if (!label.isEmpty())
                     return true;
@@ -573,8 +575,8 @@ namespace {
                 }
                 if (labelled && i < m_spec.valueLabels.size() && !m_spec.valueLabels.at(i).isEmpty()) {
                     const double columnTop = y(up);
-                    text(m_font, QRectF(plotLeft + i * slot, columnTop - m_line, slot, m_line), m_spec.valueLabels.at(i),
-                        HAlign::Center);
+                    text(m_font, QRectF(plotLeft + i * slot, columnTop - m_line, slot, m_line),
+                        m_spec.valueLabels.at(i), HAlign::Center);
                 }
             }
         }
@@ -693,8 +695,8 @@ namespace {
                 return plotLeft + (std::clamp(v, s.low, s.high) - s.low) / (s.high - s.low) * plotWidth;
             };
             const auto tickSpan = [&](const Scale &s, size_t k) {
-                return clampedSpan(
-                    xOf(s, s.ticks[k]), fonts::textWidth(m_font, tickText(s.ticks[k])), m_inner.left(), m_inner.right());
+                return clampedSpan(xOf(s, s.ticks[k]), fonts::textWidth(m_font, tickText(s.ticks[k])), m_inner.left(),
+                    m_inner.right());
             };
             const Scale scale = chooseScale(low, high, fixedLow, fixedHigh, MaxTicks, [&](const Scale &s) {
                 if (!labels)
@@ -760,7 +762,8 @@ namespace {
                 const Span rows = clampedSpan(centre, m_line, plotTop, plotBottom);
                 text(m_font, QRectF(m_inner.left(), rows.from, nameWidth, m_line), names[size_t(i)], HAlign::Right);
                 if (i < m_spec.valueLabels.size() && !m_spec.valueLabels.at(i).isEmpty())
-                    text(m_font, QRectF(end + Gap, rows.from, endWidth, m_line), m_spec.valueLabels.at(i), HAlign::Left);
+                    text(
+                        m_font, QRectF(end + Gap, rows.from, endWidth, m_line), m_spec.valueLabels.at(i), HAlign::Left);
             }
 
             if (categoryTitle)
@@ -816,6 +819,7 @@ namespace {
         const ChartSpec &m_spec;
         QRectF m_box;
         Document &m_document;
+        const DisplayLocale &m_locale;
         FontSpec m_font;
         FontSpec m_title;
         double m_line = 0; // mm, one line of text
@@ -835,7 +839,13 @@ std::vector<double> niceTicks(double low, double high, int maxTicks)
 
 std::vector<DisplayItem> layout(const ChartSpec &spec, const QRectF &box, Document &document)
 {
-    return Builder(spec, box, document).build();
+    return layout(spec, box, document, DisplayLocale::brazilian());
+}
+
+std::vector<DisplayItem> layout(
+    const ChartSpec &spec, const QRectF &box, Document &document, const DisplayLocale &locale)
+{
+    return Builder(spec, box, document, locale).build();
 }
 
 } // namespace charts

@@ -14,6 +14,7 @@
 //            category), chosen points marked.
 #pragma once
 
+#include "platform/reporting/DisplayFormat.h"
 #include "platform/reporting/DisplayList.h"
 #include "platform/reporting/Elements.h"
 
@@ -101,8 +102,16 @@ private:
 
 namespace charts {
     // The display items of `spec` laid out in `box` (mm, page coordinates);
-    // fonts are interned in `document`. Every item lies inside `box`.
+    // fonts are interned in `document`. Every item lies inside `box`, no text
+    // is smaller than 6 pt and no two texts overlap: what does not fit is
+    // left out (axis titles first, then the legend, then every label), long
+    // names are shortened with "…" and crowded category labels thinned to
+    // every n-th.
     std::vector<DisplayItem> layout(const ChartSpec &spec, const QRectF &box, Document &document);
+    // The same with the numbers of the value axis in `locale`'s notation (the
+    // report's, when a band prints the chart); the one above is Brazilian.
+    std::vector<DisplayItem> layout(
+        const ChartSpec &spec, const QRectF &box, Document &document, const DisplayLocale &locale);
 
     // The labelled values of a value axis over [low, high]: a round step (1,
     // 2, 2.5 or 5 x 10^k), the first tick at or below `low`, the last at or

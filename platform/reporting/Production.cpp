@@ -486,7 +486,7 @@ namespace {
             }
             case Element::Kind::Chart:
                 if (laid.chart) {
-                    std::vector<DisplayItem> items = charts::layout(*laid.chart, box, m_document);
+                    std::vector<DisplayItem> items = charts::layout(*laid.chart, box, m_document, m_locale);
                     m_page->items.insert(m_page->items.end(), std::make_move_iterator(items.begin()),
                         std::make_move_iterator(items.end()));
                 }

@@ -50,6 +50,8 @@ using SheetRow = QList<SheetCell>;
 // A native chart of the spreadsheet program drawn from columns of its sheet's
 // rows, so it follows the table when the user edits it. Rows and columns are
 // 0-based indexes into Sheet::rows (the header row of captions not counted).
+// A chart reaching past the sheet's rows or columns fails the writing
+// (ReportError naming the chart and the sheet); one without rows is left out.
 struct SheetChart
 {
     enum class Type { Columns, StackedColumns, Bars, Line };

@@ -155,11 +155,12 @@ ChartSpec histogram()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
     spec.title = QStringLiteral("Distribuição do pH");
-    spec.categories = { QStringLiteral("5,4"), QStringLiteral("5,5"), QStringLiteral("5,6"), QStringLiteral("5,7"),
-        QStringLiteral("5,8"), QStringLiteral("5,9"), QStringLiteral("6,0"), QStringLiteral("6,1") };
+    spec.categories
+        = QStringList { QStringLiteral("5,4"), QStringLiteral("5,5"), QStringLiteral("5,6"), QStringLiteral("5,7"),
+              QStringLiteral("5,8"), QStringLiteral("5,9"), QStringLiteral("6,0"), QStringLiteral("6,1") };
     spec.series = { { QStringLiteral("Conforme"), Green, { 4, 20, 35, 28, 12, 5, 0, 0 } },
         { QStringLiteral("Não conforme"), Red, { 0, 0, 0, 0, 1, 3, 6, 2 } } };
-    spec.valueLabels = { "4", "20", "35", "28", "13", "8", "6", "2" };
+    spec.valueLabels = QStringList { "4", "20", "35", "28", "13", "8", "6", "2" };
     spec.valueAxisTitle = QStringLiteral("Leituras");
     spec.categoryAxisTitle = QStringLiteral("pH");
     return spec;
@@ -171,10 +172,11 @@ ChartSpec lots()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Bars;
     spec.title = QStringLiteral("Não conformes por lote");
-    spec.categories = { QStringLiteral("Lote 12"), QStringLiteral("Lote 7"), QStringLiteral("Lote 3") };
+    spec.categories = QStringList { QStringLiteral("Lote 12"), QStringLiteral("Lote 7"), QStringLiteral("Lote 3") };
     spec.series = { { QStringLiteral("Não conformes"), Red, { 10, 20, 40 } } };
     spec.intervals = { { 5, 15 }, { 12, 30 }, { 20, 60 } };
-    spec.valueLabels = { QStringLiteral("10 % (3/30)"), QStringLiteral("20 % (12/60)"), QStringLiteral("40 % (2/5)") };
+    spec.valueLabels
+        = QStringList { QStringLiteral("10 % (3/30)"), QStringLiteral("20 % (12/60)"), QStringLiteral("40 % (2/5)") };
     spec.valueSuffix = QStringLiteral(" %");
     spec.valueAxisTitle = QStringLiteral("Meias-carcaças não conformes");
     spec.categoryAxisTitle = QStringLiteral("Lote");
@@ -187,7 +189,7 @@ ChartSpec pChart()
     ChartSpec spec;
     spec.type = ChartSpec::Type::Line;
     spec.title = QStringLiteral("Não conformes por dia");
-    spec.categories = { "01/12", "02/12", "03/12", "04/12", "05/12" };
+    spec.categories = QStringList { "01/12", "02/12", "03/12", "04/12", "05/12" };
     spec.series = { { QStringLiteral("Fração"), Blue, { 1, 2, NaN, 4, 5 } } };
     spec.references = { { QStringLiteral("Média"), Grey, false, { 3 } },
         { QStringLiteral("Limite superior"), Red, true, { 3, 3, 4, NaN, 5 } } };
@@ -240,7 +242,7 @@ TEST(ChartTest, TickLabelsOfTheValueAxisUseTheFormatAndSuffix)
 {
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
-    spec.categories = { "a", "b" };
+    spec.categories = QStringList { "a", "b" };
     spec.series = { { "s", Blue, { 0.12, 0.37 } } };
     spec.valueFormat = QStringLiteral("0.0");
     spec.valueSuffix = QStringLiteral(" %");
@@ -249,6 +251,23 @@ TEST(ChartTest, TickLabelsOfTheValueAxisUseTheFormatAndSuffix)
     for (const char *tick : { "0,0 %", "0,1 %", "0,2 %", "0,3 %", "0,4 %" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(tick))) << tick << " in " << texts.join('|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("0,5 %")));
+}
+
+TEST(ChartTest, AChartInAReportWritesNumbersInTheReportsNotation)
+{
+    Report report;
+    DisplayLocale english = DisplayLocale::brazilian();
+    english.decimalSeparator = QLatin1Char('.');
+    english.thousandSeparator = QLatin1Char(',');
+    report.setDisplayLocale(english);
+    report.summary().setHeight(60);
+    ChartSpec spec;
+    spec.categories = QStringList { "a", "b" };
+    spec.series = { { "s", Blue, { 0.12, 0.37 } } };
+    report.summary().addChart({ 0, 0, 120, 60 }).setSpec(spec);
+    const auto document = report.produce();
+    EXPECT_TRUE(itemWithText(document->page(0), QStringLiteral("0.1")));
+    EXPECT_FALSE(itemWithText(document->page(0), QStringLiteral("0,1")));
 }
 
 TEST(ChartTest, NothingLeavesTheBoxAtAnySize)
@@ -285,7 +304,8 @@ TEST(ChartTest, NothingLeavesTheBoxAtAnySize)
 TEST(ChartTest, GeneratedChartsKeepEverythingInsideAndApart)
 {
     std::mt19937 random(20261217);
-    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const auto uniform
+        = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     const auto whole = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const QString words[] = { "Lote", "Câmara 3", "Macho inteiro", "Vaca", "Exportação UE", "Habilitação China e Chile",
         "x", "Novilha precoce de terminação intensiva em confinamento" };
@@ -348,7 +368,7 @@ TEST(ChartTest, ColumnsStackTheSeriesWithHeightsProportionalToTheValues)
 {
     ChartSpec spec;
     spec.type = ChartSpec::Type::Columns;
-    spec.categories = { "A", "B", "C" };
+    spec.categories = QStringList { "A", "B", "C" };
     spec.series = { { "baixo", Green, { 1, 2, NaN } }, { "alto", Red, { 1, 0, 3 } } };
     spec.legend = false; // its swatches are rectangles of the series' colours too
     const Laid laid(spec, QRectF(0, 0, 150, 90));
@@ -644,7 +664,7 @@ TEST(ChartTest, AllValuesEqualOrZeroGiveAScaleAndNoEmptyBoxes)
     for (const Row &row : rows) {
         ChartSpec spec;
         spec.type = row.type;
-        spec.categories = { "a", "b", "c" };
+        spec.categories = QStringList { "a", "b", "c" };
         spec.series = { { "s", Blue, row.values } };
         const QRectF box(0, 0, 100, 50);
         const Laid laid(spec, box);
@@ -720,6 +740,39 @@ TEST(ChartTest, AChartInABandPrintsAtItsPlaceWithTheDataItsHandlerGives)
     const auto hidden = report.produce();
     EXPECT_FALSE(itemWithText(hidden->page(0), QStringLiteral("Não conformes por lote")));
     EXPECT_TRUE(itemsOfKind(hidden->page(0), DisplayItem::Kind::Rect).empty());
+}
+
+TEST(ChartTest, AChartThatStretchesWithItsBandTakesTheBandsHeight)
+{
+    Report report;
+    Band &summary = report.summary();
+    summary.setHeight(30);
+    summary.setDynamicHeight(true);
+    // A wrapped text, as tall as the band, that grows it past 40 mm.
+    Label &notes = summary.addLabel(QString(), { 0, 0, 20, 30 });
+    notes.setWordWrap(true);
+    QStringList words;
+    for (int i = 0; i < 30; ++i)
+        words << QStringLiteral("palavra");
+    notes.setCaption(words.join(QLatin1Char(' ')));
+    Chart &chart = summary.addChart({ 30, 0, 120, 30 });
+    chart.setStretchWithParent(true);
+    chart.setSpec(lots());
+
+    const auto document = report.produce();
+    const Page &page = document->page(0);
+    const auto texts = itemsOfKind(page, DisplayItem::Kind::Text);
+    double bandBottom = 0;
+    for (const DisplayItem *item : texts) {
+        if (item->text.startsWith(QStringLiteral("palavra")))
+            bandBottom = std::max(bandBottom, item->box.bottom());
+    }
+    const double top = report.pageSetup().margins.top();
+    ASSERT_GT(bandBottom - top, 40);
+    // The frame, first of the chart's items, spans the band's height.
+    const DisplayItem *frame = itemsOfKind(page, DisplayItem::Kind::Rect).front();
+    EXPECT_NEAR(frame->box.top(), top, 0.2);
+    EXPECT_NEAR(frame->box.bottom(), bandBottom, 0.2);
 }
 
 TEST(ChartTest, ChartsOfASubReportKeepTheDataOfTheirOwnRow)

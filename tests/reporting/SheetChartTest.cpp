@@ -86,6 +86,7 @@ TEST(SheetChart, AStackedColumnChartNamesItsRangesTitlesAndColours)
     // Each series named by its column's caption.
     EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'Lote''s dados'!$B$1</c:f>")));
     EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'Lote''s dados'!$C$1</c:f>")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("<c:order val=\"0\"/><c:tx>")));
     EXPECT_FALSE(chart.contains(QStringLiteral("$D$")));
     EXPECT_TRUE(chart.contains(QStringLiteral("Meias-carcaças por lote")));
     EXPECT_TRUE(chart.contains(QStringLiteral(">Lote<")));
@@ -148,7 +149,8 @@ TEST(SheetChart, BarsLineAndChartsOfASheetWithoutCaptions)
     // The first row on top: the categories' axis runs from its maximum down.
     const qsizetype categoryAxis = barChart.indexOf(QStringLiteral("<c:catAx>"));
     ASSERT_GE(categoryAxis, 0);
-    const QString categoryPart = barChart.mid(categoryAxis, barChart.indexOf(QStringLiteral("</c:catAx>")) - categoryAxis);
+    const QString categoryPart
+        = barChart.mid(categoryAxis, barChart.indexOf(QStringLiteral("</c:catAx>")) - categoryAxis);
     EXPECT_TRUE(categoryPart.contains(QStringLiteral("<c:orientation val=\"maxMin\"/>"))) << categoryPart.toStdString();
     EXPECT_TRUE(categoryPart.contains(QStringLiteral(">Lote<"))) << "the categories' title on their axis";
     const qsizetype valueAxis = barChart.indexOf(QStringLiteral("<c:valAx>"));
@@ -168,7 +170,7 @@ TEST(SheetChart, BarsLineAndChartsOfASheetWithoutCaptions)
     // name points at a caption.
     const QString bareChart = text(read, QStringLiteral("xl/charts/chart3.xml"));
     EXPECT_TRUE(bareChart.contains(QStringLiteral("<c:f>'Sem títulos'!$C$1:$C$4</c:f>"))) << bareChart.toStdString();
-    EXPECT_FALSE(bareChart.contains(QStringLiteral("$C$1</c:f>")) && bareChart.contains(QStringLiteral("<c:tx>")));
+    EXPECT_FALSE(bareChart.contains(QStringLiteral("<c:order val=\"0\"/><c:tx>"))) << bareChart.toStdString();
     EXPECT_TRUE(read.parts().contains(QStringLiteral("xl/drawings/drawing2.xml")));
 }
 
@@ -199,8 +201,13 @@ TEST(SheetChart, ChartsBeyondTheSheetAreRefusedByName)
         const char *message;
     };
     const Row rows[] = {
-        { "a value column past the last", [](SheetChart &c) { c.valueColumns = { 1, 7 }; }, "usa a coluna 8, mas a aba tem 4" },
-        { "a negative category column", [](SheetChart &c) { c.categoryColumn = -1; }, "usa a coluna 0, mas a aba tem 4" },
+        { "a value column past the last",
+            [](SheetChart &c) {
+                c.valueColumns = { 1, 7 };
+            },
+            "usa a coluna 8, mas a aba tem 4" },
+        { "a negative category column", [](SheetChart &c) { c.categoryColumn = -1; },
+            "usa a coluna 0, mas a aba tem 4" },
         { "rows past the last", [](SheetChart &c) { c.lastRow = 4; }, "vai até a linha de dados 5, mas a aba tem 4" },
         { "a negative first row", [](SheetChart &c) { c.firstRow = -1; }, "começa antes da primeira linha de dados" },
         { "no series", [](SheetChart &c) { c.valueColumns.clear(); }, "não tem nenhuma coluna de valores" },
@@ -222,7 +229,8 @@ TEST(SheetChart, ChartsBeyondTheSheetAreRefusedByName)
         } catch (const ReportError &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("o gráfico \"Meias-carcaças por lote\" da aba \"Lotes\"")))
                 << row.why << ": " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(row.message))) << row.why << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(row.message)))
+                << row.why << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
         }
         EXPECT_FALSE(QFile::exists(path)) << row.why;
