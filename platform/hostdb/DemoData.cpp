@@ -26,12 +26,11 @@
 // 6.0. That tail is not the same everywhere: a fifth of the lots (farms)
 // carry four times the share of the three in ten that carry least, on the
 // main line chamber 104 runs warm (1.7 times the share) and chamber 101 cold
-// (0.6 times), and a few days stand out of the plant's control limits: about
-// one day in twelve with 2.4 times the usual share (stress in transport),
-// one in twenty-five with 0.3 times it; ordinary days stay within 5 %. Lots
-// and chambers are balanced within each day, so that only those days move
-// the day's share. These draws come from their own hash of the seed, the lot
-// and the date, so they take nothing from the main generator.
+// (0.6 times), and a few days stand out of the plant's control limits: every
+// eleventh day with 1.5 times the usual share (stress in transport), every
+// twenty-third with 0.6 times it. Lots and chambers are balanced within each
+// day, so that only those days move the day's share. These choices come from
+// a hash of the seed, the lot and the date, apart from the main generator.
 #include "platform/hostdb/DemoData.h"
 
 #include "platform/hostdb/Accounts.h"
@@ -125,17 +124,22 @@ namespace {
     // Chambers in the order of the day's openings (101 to 106 on the main
     // line): 101 cold, 104 warm; their mean is 1, each gets a sixth of the day.
     constexpr double kChamberDarkFactor[] = { 0.6, 1.0, 1.0, 1.7, 0.9, 0.8 };
-    // Salts of the hashes: lot, day.
-    constexpr uint64_t kLotSalt = 1, kDaySalt = 2;
+    // Salt of the lots' hash.
+    constexpr uint64_t kLotSalt = 1;
 
+    // Every eleventh day half as much again (stress in transport), every
+    // twenty-third 0.6 times, shifted by the seed; so every month has a few
+    // of each. Other days are ordinary: with a plant's thousands of halves a
+    // day the p-chart's limits lie within a tenth of the share, and any
+    // day-to-day drift of our own would leave them.
     double dayDarkFactor(uint64_t seed, const QDate &date)
     {
-        const double u = hashUniform(seed, uint64_t(date.toJulianDay()), kDaySalt);
-        if (u < 0.08)
-            return 2.4; // out of control, above
-        if (u < 0.12)
-            return 0.3; // out of control, below
-        return 0.95 + 0.1 * (u - 0.12) / 0.88; // ordinary days: within 5 %
+        const uint64_t day = uint64_t(date.toJulianDay());
+        if ((day + seed) % 11 == 0)
+            return 1.5;
+        if ((day + 3 * seed) % 23 == 0)
+            return 0.6;
+        return 1.0;
     }
 
     double round2(double v)

@@ -1,40 +1,27 @@
-SELECT /*PRG#8431*/
-       DISTINCT x.*
+SELECT /*PRG#8431*/ x.*
  FROM(
 SELECT i.Id_Historico_Abertura_Camara,
        i.id_registro_abate,
-       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||i.banda lote_seq_banda,
-       d.numero_dia,
+       i.banda,
        i.valor_ph,
        i.resultado_classificacao  STATUS1 ,
-       SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,NEXOR_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE)),1,100) STATUS2,
-       i.banda,
        H.DATA_ABATE,
        L.ID_LOTE_ABATE,
        L.SEQUENCIA LOTE,
        C.CODIGO_CAMARA,
-       C.DESCRICAO DESCRICAO_CAMARA,
        R.ID_IDADE,
-       IDADE.DESCRICAO IDADE,
        R.SEXO,
-       QC.DESCRICAO ACABAMENTO,
-       DA.SIGLA PROCEDENCIA,
-       DA.DESCRICAO DESCRICAO_PROCEDENCIA
+       R.ID_QUALIDADE ID_QUALIDADE,
+       DA.ID_DESTINO_ABATE
   FROM nexor_pec.historico_abertura_camara_item i,
        nexor_pec.registro_abate r,
        nexor_pec.lote_abate l,
-       nexor_pec.dia d,
        nexor_pec.tipificacao_gado t ,
        nexor_pec.destino_abate da,
-       NEXOR_PEC.IDADE IDADE,
-       NEXOR_PEC.QUALIDADE_CARCACA QC,
        NEXOR_MAT.CAMARA C,
        NEXOR_PEC.HISTORICO_ABERTURA_CAMARA H
  WHERE i.id_registro_abate = r.id_registro_abate
    AND r.id_lote_abate = l.id_lote_abate
-   AND r.id_dia = d.id_dia (+)
-   AND IDADE.ID_IDADE(+) = R.ID_IDADE
-   AND QC.ID_QUALIDADE_CARCACA(+) = R.ID_QUALIDADE
 
    AND r.id_tipificacao = t.id_tipificacao_gado
    AND DA.ID_DESTINO_ABATE             = NVL(r.procedencia_ph, L.ID_DESTINO_ABATE)
@@ -70,38 +57,26 @@ SELECT i.Id_Historico_Abertura_Camara,
  union all
  SELECT i.Id_Historico_Abertura_Camara,
        i.id_registro_abate,
-       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||i.banda lote_seq_banda,
-       d.numero_dia,
+       i.banda,
        i.valor_ph,
        i.resultado_classificacao  STATUS1 ,
-       SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,NEXOR_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(R.ID_REGISTRO_ABATE)),1,100) STATUS2,
-       i.banda,
        H.DATA_ABATE,
        L.ID_LOTE_ABATE,
        L.SEQUENCIA LOTE,
        C.CODIGO_CAMARA,
-       C.DESCRICAO DESCRICAO_CAMARA,
        R.ID_IDADE,
-       IDADE.DESCRICAO IDADE,
        R.SEXO,
-       QC.DESCRICAO ACABAMENTO,
-       DA.SIGLA PROCEDENCIA,
-       DA.DESCRICAO DESCRICAO_PROCEDENCIA
+       R.ID_QUALIDADE_B ID_QUALIDADE,
+       DA.ID_DESTINO_ABATE
   FROM nexor_pec.historico_abertura_camara_item i,
        nexor_pec.registro_abate r,
        nexor_pec.lote_abate l,
-       nexor_pec.dia d,
        nexor_pec.tipificacao_gado t ,
        nexor_pec.destino_abate da,
-       NEXOR_PEC.IDADE IDADE,
-       NEXOR_PEC.QUALIDADE_CARCACA QC,
        NEXOR_MAT.CAMARA C,
        NEXOR_PEC.HISTORICO_ABERTURA_CAMARA H
  WHERE i.id_registro_abate = r.id_registro_abate
    AND r.id_lote_abate = l.id_lote_abate
-   AND r.id_dia = d.id_dia (+)
-   AND IDADE.ID_IDADE(+) = R.ID_IDADE
-   AND QC.ID_QUALIDADE_CARCACA(+) = R.ID_QUALIDADE_B
 
    AND r.id_tipificacao = t.id_tipificacao_gado
    AND DA.ID_DESTINO_ABATE             = NVL(nvl(r.procedencia_ph_b,r.procedencia_ph), L.ID_DESTINO_ABATE)

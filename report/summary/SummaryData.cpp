@@ -1,25 +1,29 @@
 // Reading the pH summary from the database: the filter lists and flags
-// written as the map's run writes them, the range's readings and anomaly rows
-// read with the module's own statements, and everything counted in one pass.
+// written as the map's run writes them, the range's readings, the animals'
+// statuses and the anomaly rows read with the module's own statements, day by
+// day, and everything counted in one pass.
 //
 // What is counted:
 // - A reading is a row of resumo_leituras.sql: one pH reading of a half in a
-//   chamber opening, after the duplicate removal of the map's totals (rows
-//   equal in opening, animal, lot-sequence-side text, DIA number, pH,
-//   reading result, status and side are one). A half read in two openings
-//   therefore gives two readings, as it gives two in the map's totals block.
-// - A half is one side of one animal: one (ID_REGISTRO_ABATE, BANDA). Its
-//   result is non-conforming when any of its readings has a result other
-//   than "EX" (a blank result included, which the totals block also counts
-//   among the rejected): a half the map shows rejected once is never counted
+//   chamber opening. Rows equal in opening, animal, side, pH and reading
+//   result are one: the map's totals remove duplicates over those columns
+//   and three more (the lot-sequence-side text, the DIA number and the status
+//   text), which follow from the animal and the side alone. A half read in
+//   two openings therefore gives two readings, as it gives two in the map's
+//   totals block.
+// - A half is one side of one animal: one (ID_REGISTRO_ABATE, BANDA). It is
+//   non-conforming when any of its readings has a result other than "EX" (a
+//   blank result included, which the totals block also counts among the
+//   rejected): a half the map shows rejected once is never counted
 //   conforming here. Its lot, chamber, day and the rest come from that
 //   deciding reading (of several, the one of the latest opening).
 // - The statuses are counted over readings, per reading result and status
 //   text, exactly as the totals block counts them; for one day they are the
-//   map's totals block.
+//   map's totals block. The status text is the animal's (resumo_situacoes.sql
+//   computes it once per animal, with the totals' own expression).
 // - The reasons are the map's anomaly tally: every row of the anomaly
 //   statement split into codes, each code that names a disqualification
-//   reason counted once, per day of the row's slaughter date.
+//   reason counted once, on the day of the row's slaughter date.
 #include "report/summary/SummaryData.h"
 
 #include "data/DatabaseRoutines.h"
@@ -34,6 +38,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,16 +53,15 @@ namespace {
     constexpr int32_t kKeyLote = 4;
     constexpr int32_t kKeyIdade = 6;
 
-    // Progress runs from 0 to kProgressEnd; the readings' rows take most of it.
-    constexpr int kProgressEnd = 100;
-    constexpr int kProgressFilters = 5;
-    constexpr int kProgressReadingsOpen = 45;
-    constexpr int kProgressReadingsDone = 80;
-    constexpr int kProgressAnomaliesOpen = 90;
-    constexpr int kProgressAnomaliesDone = 97;
-    constexpr int kRowsPerProgress = 10000;
+    // Progress runs from 0 to kProgressEnd: the lists and catalogues first,
+    // then each day of the range (statuses, readings, anomaly rows), then
+    // the figures.
+    constexpr int kProgressEnd = 1000;
+    constexpr int kProgressFirstDay = 20;
+    constexpr int kProgressLastDay = 980;
 
     const QString kExcelente = QStringLiteral("EX");
+    constexpr int64_t kNullKey = std::numeric_limits<int64_t>::min();
 
     struct Cancelled
     { };
@@ -69,7 +74,7 @@ namespace {
         { }
         void at(int done) const
         {
-            if (m_callback && !m_callback(std::min(done, kProgressEnd), kProgressEnd))
+            if (m_callback && !m_callback(std::clamp(done, 0, kProgressEnd), kProgressEnd))
                 throw Cancelled {};
         }
 
@@ -82,33 +87,47 @@ namespace {
         return f.isNull() ? QString() : f.asString().trimmed();
     }
 
-    // One group of a breakdown while counting.
-    struct Group
+    int64_t keyOf(const platform::db::Field &f)
     {
-        QString label;
-        int64_t halves = 0;
-        int64_t nonConforming = 0;
-    };
+        return f.isNull() ? kNullKey : f.asInteger();
+    }
 
-    class GroupCounter
+    QString keyText(int64_t key)
+    {
+        return key == kNullKey ? QString() : QString::number(key);
+    }
+
+    // The groups of one breakdown while counting, by a key of the readings'
+    // rows; the printed label is made once per group.
+    template <typename Key> class GroupCounter
     {
     public:
-        void add(const QString &key, const QString &label, bool nonConforming)
+        struct Group
+        {
+            QString key;
+            QString label;
+            int64_t halves = 0;
+            int64_t nonConforming = 0;
+        };
+
+        // The group of `key`, made by `describe` (key text, label) the first time.
+        template <typename Describe> Group &at(const Key &key, Describe describe)
         {
             auto it = m_groups.find(key);
-            if (it == m_groups.end())
-                it = m_groups.insert(key, Group { label, 0, 0 });
-            ++it->halves;
-            if (nonConforming)
-                ++it->nonConforming;
+            if (it == m_groups.end()) {
+                Group g;
+                describe(g.key, g.label);
+                it = m_groups.insert(key, g);
+            }
+            return *it;
         }
 
         Breakdown breakdown(const QString &title) const
         {
             Breakdown out;
             out.title = title;
-            for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
-                out.rows << GroupShare { it.key(), it->label, wilson(it->nonConforming, it->halves) };
+            for (const Group &g : m_groups)
+                out.rows << GroupShare { g.key, g.label, wilson(g.nonConforming, g.halves) };
             std::sort(out.rows.begin(), out.rows.end(), [](const GroupShare &a, const GroupShare &b) {
                 if (a.nonConforming.share != b.nonConforming.share)
                     return a.nonConforming.share > b.nonConforming.share;
@@ -122,7 +141,7 @@ namespace {
         }
 
     private:
-        QHash<QString, Group> m_groups;
+        QHash<Key, Group> m_groups;
     };
 
     QString sexLabel(const QString &sexo)
@@ -161,16 +180,22 @@ namespace {
             data::InsereClausulaIn(kKeyIdade, data::TaggedValue::integer(idade));
     }
 
-    void bindRange(platform::db::Query &q, const SummaryRequest &request)
+    // Binds the parameters a statement has: the status statement takes only
+    // the line, the days and the situation.
+    void bindDay(platform::db::Query &q, const SummaryRequest &request, const QDate &day)
     {
+        auto set = [&q](const char *name, int32_t value) {
+            if (platform::db::Param *p = q.findParam(QLatin1String(name)))
+                p->setInt32(value);
+        };
         q.param(QStringLiteral("ID_LINHA_PRODUCAO")).setDouble(request.idLinhaProducao);
-        q.param(QStringLiteral("DATA_INICIAL")).setDate(platform::db::toDays(request.from));
-        q.param(QStringLiteral("DATA_FINAL")).setDate(platform::db::toDays(request.to));
-        q.param(QStringLiteral("SITUACAO")).setInt32(request.situacao);
-        q.param(QStringLiteral("FILTRARPROCEDENCIA")).setInt32(request.destinos.isEmpty() ? 0 : 1);
-        q.param(QStringLiteral("FILTRARLOTE")).setInt32(request.lotes.isEmpty() ? 0 : 1);
-        q.param(QStringLiteral("FILTRARCAMARA")).setInt32(request.camaras.isEmpty() ? 0 : 1);
-        q.param(QStringLiteral("FILTRARIDADE")).setInt32(request.idades.isEmpty() ? 0 : 1);
+        q.param(QStringLiteral("DATA_INICIAL")).setDate(platform::db::toDays(day));
+        q.param(QStringLiteral("DATA_FINAL")).setDate(platform::db::toDays(day));
+        set("SITUACAO", request.situacao);
+        set("FILTRARPROCEDENCIA", request.destinos.isEmpty() ? 0 : 1);
+        set("FILTRARLOTE", request.lotes.isEmpty() ? 0 : 1);
+        set("FILTRARCAMARA", request.camaras.isEmpty() ? 0 : 1);
+        set("FILTRARIDADE", request.idades.isEmpty() ? 0 : 1);
     }
 
     QString lineDescription(double idLinhaProducao)
@@ -185,33 +210,209 @@ namespace {
         return trimmedOrEmpty(linha.fieldByName(QStringLiteral("DESCRICAO_LINHA")));
     }
 
-    // The day's place in the range, or -1 outside it.
-    int dayIndex(const platform::db::Field &dataAbate, const QDate &from, int dayCount)
+    // Names of chambers, age classes, finishes, destinations and reasons.
+    struct Catalogues
     {
-        if (dataAbate.isNull())
-            return -1;
-        const QDate day = platform::db::dateFromDays(dataAbate.asDateTime());
-        if (!day.isValid())
-            return -1;
-        const qint64 index = from.daysTo(day);
-        return index >= 0 && index < dayCount ? int(index) : -1;
-    }
-
-    // The half a reading decides: see the file's head.
-    struct Half
-    {
-        int row = 0;
-        double opening = 0;
-        bool nonConforming = false;
+        QHash<qint64, QString> chambers; // by code; the first chamber of a code names it
+        QHash<qint64, QString> ages;
+        QHash<qint64, QString> finishes;
+        QHash<qint64, std::pair<QString, QString>> destinations; // SIGLA, DESCRICAO
+        struct Reason
+        {
+            QString code;
+            QString description;
+        };
+        std::vector<Reason> reasons; // by code
+        std::unordered_map<int64_t, size_t> reasonByCode;
     };
 
-    void readReadings(SummaryData &out, const SummaryRequest &request, const Progress &progress)
+    Catalogues readCatalogues()
     {
+        Catalogues c;
         platform::db::Query q(data::dbConnection());
-        q.setSql(sqlText(QStringLiteral("resumo_leituras.sql")));
-        bindRange(q, request);
+        q.setSql(sqlText(QStringLiteral("resumo_catalogos.sql")));
         q.open();
-        progress.at(kProgressReadingsOpen);
+        platform::db::Field &tipo = q.fieldByName(QStringLiteral("TIPO"));
+        platform::db::Field &numero = q.fieldByName(QStringLiteral("NUMERO"));
+        platform::db::Field &sigla = q.fieldByName(QStringLiteral("SIGLA"));
+        platform::db::Field &descricao = q.fieldByName(QStringLiteral("DESCRICAO"));
+        for (q.first(); !q.eof(); q.next()) {
+            if (numero.isNull())
+                continue;
+            const QString kind = tipo.asString();
+            const QString text = trimmedOrEmpty(descricao);
+            const qint64 key = numero.asInteger();
+            if (kind == QLatin1String("C")) {
+                if (!c.chambers.contains(key))
+                    c.chambers.insert(key, text);
+            } else if (kind == QLatin1String("I")) {
+                c.ages.insert(key, text);
+            } else if (kind == QLatin1String("Q")) {
+                c.finishes.insert(key, text);
+            } else if (kind == QLatin1String("D")) {
+                c.destinations.insert(key, { trimmedOrEmpty(sigla), text });
+            } else if (kind == QLatin1String("M")) {
+                // The legend compares the code text with the reason's numeric
+                // code: only whole codes can be named by a text.
+                const double value = numero.asFloat();
+                if (value != std::floor(value))
+                    continue;
+                c.reasonByCode.emplace(int64_t(value), c.reasons.size());
+                c.reasons.push_back({ numero.asString(), descricao.isNull() ? QString() : descricao.asString() });
+            }
+        }
+        return c;
+    }
+
+    // One reading as the totals' duplicate rule sees it.
+    struct ReadingKey
+    {
+        double opening;
+        int64_t animal;
+        int64_t side;
+        double ph; // NaN when null; compared by bits, so that two nulls are equal
+        int result;
+        bool operator==(const ReadingKey &o) const
+        {
+            return opening == o.opening && animal == o.animal && side == o.side && result == o.result
+                && std::memcmp(&ph, &o.ph, sizeof ph) == 0;
+        }
+    };
+    struct ReadingKeyHash
+    {
+        size_t operator()(const ReadingKey &k) const
+        {
+            uint64_t phBits = 0;
+            std::memcpy(&phBits, &k.ph, sizeof phBits);
+            uint64_t h = std::hash<double>()(k.opening);
+            for (const uint64_t v : { uint64_t(k.animal), uint64_t(k.side), phBits, uint64_t(k.result) })
+                h = (h ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+
+    // A half and the reading that decides it (see the head of the file).
+    struct Half
+    {
+        double opening = 0;
+        bool nonConforming = false;
+        int day = -1;
+        int64_t lot = 0;
+        int64_t lotNumber = 0;
+        int64_t chamber = kNullKey;
+        int64_t age = kNullKey;
+        QString sex;
+        int64_t finish = kNullKey;
+        int64_t destination = kNullKey;
+    };
+
+    class Counter
+    {
+    public:
+        Counter(SummaryData &out, const SummaryRequest &request, const Catalogues &catalogues, const Progress &progress)
+            : m_out(out)
+            , m_request(request)
+            , m_catalogues(catalogues)
+            , m_progress(progress)
+            , m_statuses(data::dbConnection())
+            , m_readings(data::dbConnection())
+            , m_anomalies(data::dbConnection())
+        {
+            m_statuses.setSql(sqlText(QStringLiteral("resumo_situacoes.sql")));
+            m_readings.setSql(sqlText(QStringLiteral("resumo_leituras.sql")));
+            m_anomalies.setSql(sqlText(QStringLiteral("resumo_anomalias.sql")));
+            m_reasonDaily.assign(catalogues.reasons.size(), std::vector<int64_t>(out.days.size(), 0));
+        }
+
+        void readDay(int day)
+        {
+            const QDate date = m_out.days[size_t(day)].day;
+            const int span = (kProgressLastDay - kProgressFirstDay) / std::max<int>(int(m_out.days.size()), 1);
+            const int start = kProgressFirstDay + span * day;
+            readStatuses(date);
+            m_progress.at(start + span * 4 / 10);
+            readReadings(date, day);
+            m_progress.at(start + span * 7 / 10);
+            readAnomalies(date, day);
+            m_progress.at(start + span);
+        }
+
+        void finish();
+
+    private:
+        int resultIndex(const QString &result)
+        {
+            auto it = m_resultIndex.constFind(result);
+            if (it != m_resultIndex.constEnd())
+                return it.value();
+            const int index = int(m_results.size());
+            m_results.push_back(result);
+            m_resultCounts.push_back(0);
+            m_resultIndex.insert(result, index);
+            return index;
+        }
+
+        // A null status and an empty one are apart, as the totals' grouping
+        // keeps them on a database that tells them apart.
+        int statusIndex(const QString &status, bool isNull)
+        {
+            const QString key = isNull ? QStringLiteral("N") : QStringLiteral("V") + status;
+            auto it = m_statusIndex.constFind(key);
+            if (it != m_statusIndex.constEnd())
+                return it.value();
+            const int index = int(m_statusTexts.size());
+            m_statusTexts.push_back(isNull ? QString() : status);
+            m_statusIndex.insert(key, index);
+            return index;
+        }
+
+        void readStatuses(const QDate &date)
+        {
+            m_statuses.close();
+            bindDay(m_statuses, m_request, date);
+            m_statuses.open();
+            platform::db::Field &registro = m_statuses.fieldByName(QStringLiteral("ID_REGISTRO_ABATE"));
+            platform::db::Field &status = m_statuses.fieldByName(QStringLiteral("STATUS2"));
+            for (m_statuses.first(); !m_statuses.eof(); m_statuses.next())
+                m_animalStatus[registro.asInteger()] = statusIndex(status.asString(), status.isNull());
+            m_statuses.close();
+        }
+
+        void readReadings(const QDate &date, int day);
+        void readAnomalies(const QDate &date, int day);
+
+        SummaryData &m_out;
+        const SummaryRequest &m_request;
+        const Catalogues &m_catalogues;
+        const Progress &m_progress;
+        platform::db::Query m_statuses;
+        platform::db::Query m_readings;
+        platform::db::Query m_anomalies;
+
+        std::vector<QString> m_results; // reading results as read
+        std::vector<int64_t> m_resultCounts;
+        QHash<QString, int> m_resultIndex;
+        std::vector<QString> m_statusTexts; // as read, "" for a null status
+        QHash<QString, int> m_statusIndex;
+        std::unordered_map<int64_t, int> m_animalStatus;
+        std::unordered_map<uint64_t, int64_t> m_statusCounts; // (result, status) -> readings
+
+        std::unordered_set<ReadingKey, ReadingKeyHash> m_seen;
+        std::unordered_map<uint64_t, Half> m_halves; // by (animal, side)
+        std::unordered_set<int64_t> m_animals;
+        std::vector<double> m_values; // pH of the readings that have one
+        std::vector<bool> m_valueConforming;
+
+        std::vector<std::vector<int64_t>> m_reasonDaily;
+        QHash<QString, int> m_itemReason; // a code text's reason, -1 for none
+    };
+
+    void Counter::readReadings(const QDate &date, int day)
+    {
+        platform::db::Query &q = m_readings;
+        q.close();
+        bindDay(q, m_request, date);
+        q.open();
 
         using platform::db::Field;
         Field &opening = q.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"));
@@ -219,112 +420,145 @@ namespace {
         Field &banda = q.fieldByName(QStringLiteral("BANDA"));
         Field &valorPh = q.fieldByName(QStringLiteral("VALOR_PH"));
         Field &status1 = q.fieldByName(QStringLiteral("STATUS1"));
-        Field &status2 = q.fieldByName(QStringLiteral("STATUS2"));
+        Field &idLote = q.fieldByName(QStringLiteral("ID_LOTE_ABATE"));
+        Field &lote = q.fieldByName(QStringLiteral("LOTE"));
+        Field &camara = q.fieldByName(QStringLiteral("CODIGO_CAMARA"));
+        Field &idIdade = q.fieldByName(QStringLiteral("ID_IDADE"));
+        Field &sexo = q.fieldByName(QStringLiteral("SEXO"));
+        Field &qualidade = q.fieldByName(QStringLiteral("ID_QUALIDADE"));
+        Field &destino = q.fieldByName(QStringLiteral("ID_DESTINO_ABATE"));
 
-        const int rows = q.recordCount();
-        std::vector<double> values;
-        values.reserve(size_t(rows));
-        std::vector<bool> valueConforming;
-        valueConforming.reserve(size_t(rows));
-        QHash<QString, int64_t> results;
-        // Statuses by (result, status text), the totals block's groups.
-        QHash<QString, NamedCount> statuses;
-        std::unordered_map<uint64_t, Half> halves;
-        halves.reserve(size_t(rows));
-        std::unordered_set<int64_t> animals;
-
-        int row = 0;
-        for (q.first(); !q.eof(); q.next(), ++row) {
-            if (row % kRowsPerProgress == 0 && row > 0)
-                progress.at(kProgressReadingsOpen
-                    + int(int64_t(kProgressReadingsDone - kProgressReadingsOpen) * row / std::max(rows, 1)));
-            ++out.readings;
+        for (q.first(); !q.eof(); q.next()) {
             const QString result = trimmedOrEmpty(status1);
+            const int resultIdx = resultIndex(result);
             const bool conforming = result == kExcelente;
-            ++results[result];
-            if (!valorPh.isNull()) {
-                values.push_back(valorPh.asFloat());
-                valueConforming.push_back(conforming);
-            }
-
-            const QString status = status2.isNull() ? QString() : status2.asString();
-            const QString statusKey = result + QChar(0x1f) + status;
-            auto st = statuses.find(statusKey);
-            if (st == statuses.end()) {
-                NamedCount named;
-                named.code = status;
-                named.label = status.trimmed().isEmpty() ? QStringLiteral("Sem status") : status.trimmed();
-                named.result = result;
-                named.situacao = conforming ? QStringLiteral("Número de Carcaças Aprovadas:")
-                                            : QStringLiteral("Número de Carcaças Reprovadas:");
-                st = statuses.insert(statusKey, named);
-            }
-            ++st->count;
-
             const int64_t animal = registro.asInteger();
-            animals.insert(animal);
-            // Sides are 1 and 2 (the statement keeps no other).
-            const uint64_t halfKey = (uint64_t(animal) << 2) | uint64_t(banda.asInteger() & 3);
+            const int64_t side = banda.asInteger();
             const double openingId = opening.asFloat();
-            auto [it, added] = halves.try_emplace(halfKey, Half { row, openingId, !conforming });
-            if (!added) {
-                Half &h = it->second;
-                const bool better = (!conforming && !h.nonConforming)
-                    || (!conforming == h.nonConforming && openingId > h.opening);
-                if (better) {
-                    h.row = row;
-                    h.opening = openingId;
-                }
-                h.nonConforming = h.nonConforming || !conforming;
+            const bool hasPh = !valorPh.isNull();
+            const double ph = hasPh ? valorPh.asFloat() : NoValue;
+            if (!m_seen.insert(ReadingKey { openingId, animal, side, ph, resultIdx }).second)
+                continue;
+
+            ++m_out.readings;
+            ++m_resultCounts[size_t(resultIdx)];
+            if (hasPh) {
+                m_values.push_back(ph);
+                m_valueConforming.push_back(conforming);
+            }
+            const auto status = m_animalStatus.find(animal);
+            const int statusIdx = status != m_animalStatus.end() ? status->second : statusIndex(QString(), true);
+            ++m_statusCounts[(uint64_t(resultIdx) << 32) | uint32_t(statusIdx)];
+            m_animals.insert(animal);
+
+            // Sides are 1 and 2 (the statement keeps no other).
+            const uint64_t halfKey = (uint64_t(animal) << 2) | uint64_t(side & 3);
+            auto [it, added] = m_halves.try_emplace(halfKey);
+            Half &h = it->second;
+            const bool decides = added || (!conforming && !h.nonConforming)
+                || (!conforming == h.nonConforming && openingId > h.opening);
+            h.nonConforming = h.nonConforming || !conforming;
+            if (decides) {
+                h.opening = openingId;
+                h.day = day;
+                h.lot = idLote.asInteger();
+                h.lotNumber = lote.asInteger();
+                h.chamber = keyOf(camara);
+                h.age = keyOf(idIdade);
+                h.sex = trimmedOrEmpty(sexo);
+                h.finish = keyOf(qualidade);
+                h.destination = keyOf(destino);
             }
         }
-        progress.at(kProgressReadingsDone);
+        q.close();
+    }
 
-        out.animals = int64_t(animals.size());
-        out.halves = int64_t(halves.size());
+    void Counter::readAnomalies(const QDate &date, int day)
+    {
+        platform::db::Query &q = m_anomalies;
+        q.close();
+        bindDay(q, m_request, date);
+        q.open();
+        platform::db::Field &anomalias = q.fieldByName(QStringLiteral("ANOMALIAS"));
+        for (q.first(); !q.eof(); q.next()) {
+            if (anomalias.isNull())
+                continue;
+            for (const QString &item : splitAnomalias(anomalias.asString())) {
+                auto known = m_itemReason.constFind(item);
+                int reason = -1;
+                if (known != m_itemReason.constEnd()) {
+                    reason = known.value();
+                } else {
+                    bool ok = false;
+                    const double value = item.trimmed().toDouble(&ok);
+                    if (ok && value == std::floor(value) && std::abs(value) < 1e15) {
+                        const auto found = m_catalogues.reasonByCode.find(int64_t(value));
+                        if (found != m_catalogues.reasonByCode.end())
+                            reason = int(found->second);
+                    }
+                    m_itemReason.insert(item, reason);
+                }
+                if (reason >= 0)
+                    ++m_reasonDaily[size_t(reason)][size_t(day)];
+            }
+        }
+        q.close();
+    }
 
-        // Head figures of the pH values.
-        if (!values.empty()) {
+    void Counter::finish()
+    {
+        SummaryData &out = m_out;
+        out.animals = int64_t(m_animals.size());
+        out.halves = int64_t(m_halves.size());
+
+        // Head figures and histogram of the pH values.
+        if (!m_values.empty()) {
             double sum = 0;
-            for (const double v : values)
+            for (const double v : m_values)
                 sum += v;
-            out.mean = sum / double(values.size());
-            double low = values.front(), high = values.front();
-            for (const double v : values) {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-            out.histogram = emptyBins(low, high);
-            const int64_t first = binIndex(low);
-            for (size_t i = 0; i < values.size(); ++i) {
-                HistogramBin &bin = out.histogram[size_t(binIndex(values[i]) - first)];
-                if (valueConforming[i])
-                    ++bin.conforming;
-                else
-                    ++bin.nonConforming;
-            }
-            std::vector<double> sorted = values;
+            out.mean = sum / double(m_values.size());
+            std::vector<double> sorted = m_values;
             std::sort(sorted.begin(), sorted.end());
             out.median = percentile(sorted, 0.5);
             out.p10 = percentile(sorted, 0.1);
             out.p90 = percentile(sorted, 0.9);
+            out.histogram = emptyBins(sorted.front(), sorted.back());
+            const int64_t first = binIndex(sorted.front());
+            for (size_t i = 0; i < m_values.size(); ++i) {
+                HistogramBin &bin = out.histogram[size_t(binIndex(m_values[i]) - first)];
+                if (m_valueConforming[i])
+                    ++bin.conforming;
+                else
+                    ++bin.nonConforming;
+            }
         }
 
-        for (auto it = results.cbegin(); it != results.cend(); ++it) {
+        for (size_t i = 0; i < m_results.size(); ++i) {
+            if (m_resultCounts[i] == 0)
+                continue;
             NamedCount named;
-            named.code = it.key();
-            named.label = resultLabel(it.key());
-            named.count = it.value();
-            named.share = out.readings ? double(it.value()) / double(out.readings) : NoValue;
+            named.code = m_results[i];
+            named.label = resultLabel(m_results[i]);
+            named.count = m_resultCounts[i];
+            named.share = double(m_resultCounts[i]) / double(out.readings);
             out.readingResults << named;
         }
         std::sort(out.readingResults.begin(), out.readingResults.end(), [](const NamedCount &a, const NamedCount &b) {
             return a.count != b.count ? a.count > b.count : a.code < b.code;
         });
 
-        for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
-            out.statusTotal += it->count;
-            out.statuses << it.value();
+        for (const auto &[key, count] : m_statusCounts) {
+            const QString &result = m_results[size_t(key >> 32)];
+            const QString &status = m_statusTexts[size_t(key & 0xffffffffu)];
+            NamedCount named;
+            named.code = status;
+            named.label = status.trimmed().isEmpty() ? QStringLiteral("Sem status") : status.trimmed();
+            named.count = count;
+            named.result = result;
+            named.situacao = result == kExcelente ? QStringLiteral("Número de Carcaças Aprovadas:")
+                                                  : QStringLiteral("Número de Carcaças Reprovadas:");
+            out.statusTotal += count;
+            out.statuses << named;
         }
         for (NamedCount &named : out.statuses)
             named.share = double(named.count) / double(out.statusTotal);
@@ -339,66 +573,79 @@ namespace {
             return a.result < b.result;
         });
 
-        // The halves: breakdowns and days, each half from its deciding reading.
-        const int dayCount = int(out.days.size());
-        const bool severalDays = dayCount > 1;
-        Field &dataAbate = q.fieldByName(QStringLiteral("DATA_ABATE"));
-        Field &idLote = q.fieldByName(QStringLiteral("ID_LOTE_ABATE"));
-        Field &lote = q.fieldByName(QStringLiteral("LOTE"));
-        Field &camara = q.fieldByName(QStringLiteral("CODIGO_CAMARA"));
-        Field &descricaoCamara = q.fieldByName(QStringLiteral("DESCRICAO_CAMARA"));
-        Field &idIdade = q.fieldByName(QStringLiteral("ID_IDADE"));
-        Field &idade = q.fieldByName(QStringLiteral("IDADE"));
-        Field &sexo = q.fieldByName(QStringLiteral("SEXO"));
-        Field &acabamento = q.fieldByName(QStringLiteral("ACABAMENTO"));
-        Field &procedencia = q.fieldByName(QStringLiteral("PROCEDENCIA"));
-        Field &descricaoProcedencia = q.fieldByName(QStringLiteral("DESCRICAO_PROCEDENCIA"));
-
-        GroupCounter byLot, byChamber, byAge, bySex, byFinish, byDestination;
-        std::vector<int64_t> dayHalves(size_t(dayCount), 0), dayNonConforming(size_t(dayCount), 0);
+        // The halves: breakdowns and days.
+        const bool severalDays = out.days.size() > 1;
+        const Catalogues &cat = m_catalogues;
+        GroupCounter<qint64> byLot, byChamber, byAge, byFinish;
+        GroupCounter<QString> bySex, byDestination;
+        std::vector<int64_t> dayHalves(out.days.size(), 0), dayNonConforming(out.days.size(), 0);
         int64_t nonConformingHalves = 0;
-        // Rows in order, so that the output does not depend on the hash's order.
-        std::vector<const Half *> ordered;
-        ordered.reserve(halves.size());
-        for (const auto &entry : halves)
-            ordered.push_back(&entry.second);
-        std::sort(ordered.begin(), ordered.end(), [](const Half *a, const Half *b) { return a->row < b->row; });
-        for (const Half *h : ordered) {
-            q.moveTo(h->row);
-            const bool nc = h->nonConforming;
+        auto count = [](auto &group, bool nc) {
+            ++group.halves;
+            if (nc)
+                ++group.nonConforming;
+        };
+        for (const auto &entry : m_halves) {
+            const Half &h = entry.second;
+            const bool nc = h.nonConforming;
             if (nc)
                 ++nonConformingHalves;
-            const int day = dayIndex(dataAbate, request.from, dayCount);
-            if (day >= 0) {
-                ++dayHalves[size_t(day)];
+            if (h.day >= 0) {
+                ++dayHalves[size_t(h.day)];
                 if (nc)
-                    ++dayNonConforming[size_t(day)];
+                    ++dayNonConforming[size_t(h.day)];
             }
-
-            QString lotLabel = QStringLiteral("Lote %1").arg(lote.asInteger(), 2, 10, QLatin1Char('0'));
-            if (severalDays && !dataAbate.isNull())
-                lotLabel += QStringLiteral(" - ")
-                    + platform::db::dateFromDays(dataAbate.asDateTime()).toString(QStringLiteral("dd/MM"));
-            byLot.add(QString::number(idLote.asInteger()), lotLabel, nc);
-
-            const QString chamberCode = camara.isNull() ? QString() : QString::number(camara.asInteger());
-            const QString chamberName = trimmedOrEmpty(descricaoCamara);
-            byChamber.add(chamberCode, chamberName.isEmpty() ? QStringLiteral("Câmara %1").arg(chamberCode) : chamberName,
+            count(byLot.at(h.lot,
+                      [&](QString &key, QString &label) {
+                          key = QString::number(h.lot);
+                          label = QStringLiteral("Lote %1").arg(h.lotNumber, 2, 10, QLatin1Char('0'));
+                          // Lot numbers start again every day.
+                          if (severalDays && h.day >= 0)
+                              label += QStringLiteral(" - ")
+                                  + out.days[size_t(h.day)].day.toString(QStringLiteral("dd/MM"));
+                      }),
                 nc);
-
-            const QString ageKey = idIdade.isNull() ? QString() : QString::number(idIdade.asInteger());
-            const QString ageName = trimmedOrEmpty(idade);
-            byAge.add(ageKey, ageName.isEmpty() ? QStringLiteral("Sem classe de idade") : ageName, nc);
-
-            const QString sex = trimmedOrEmpty(sexo);
-            bySex.add(sex, sexLabel(sex), nc);
-
-            const QString finish = trimmedOrEmpty(acabamento);
-            byFinish.add(finish, finish.isEmpty() ? QStringLiteral("Sem acabamento") : finish, nc);
-
-            const QString sigla = trimmedOrEmpty(procedencia);
-            const QString destination = trimmedOrEmpty(descricaoProcedencia);
-            byDestination.add(sigla, destination.isEmpty() ? sigla : sigla + QStringLiteral(" - ") + destination, nc);
+            count(byChamber.at(h.chamber,
+                      [&](QString &key, QString &label) {
+                          key = keyText(h.chamber);
+                          label = cat.chambers.value(h.chamber);
+                          if (label.isEmpty())
+                              label = QStringLiteral("Câmara %1").arg(key);
+                      }),
+                nc);
+            count(byAge.at(h.age,
+                      [&](QString &key, QString &label) {
+                          key = keyText(h.age);
+                          label = cat.ages.value(h.age);
+                          if (label.isEmpty())
+                              label = h.age == kNullKey ? QStringLiteral("Sem classe de idade")
+                                                        : QStringLiteral("Classe %1").arg(key);
+                      }),
+                nc);
+            count(bySex.at(h.sex,
+                      [&](QString &key, QString &label) {
+                          key = h.sex;
+                          label = sexLabel(h.sex);
+                      }),
+                nc);
+            count(byFinish.at(h.finish,
+                      [&](QString &key, QString &label) {
+                          key = keyText(h.finish);
+                          label = cat.finishes.value(h.finish);
+                          if (label.isEmpty())
+                              label = QStringLiteral("Sem acabamento");
+                      }),
+                nc);
+            // Destinations are grouped by code, as the destination filter names them.
+            const auto destination = cat.destinations.value(h.destination);
+            count(byDestination.at(destination.first,
+                      [&](QString &key, QString &label) {
+                          key = destination.first;
+                          label = destination.second.isEmpty() ? destination.first
+                                                                : destination.first + QStringLiteral(" - ")
+                                  + destination.second;
+                      }),
+                nc);
         }
 
         out.nonConforming = wilson(nonConformingHalves, out.halves);
@@ -412,93 +659,26 @@ namespace {
         // The p-chart: the range's share is the centre; each day's limits
         // follow its own number of halves.
         const double centre = out.nonConforming.share;
-        for (int d = 0; d < dayCount; ++d) {
-            DayPoint &point = out.days[size_t(d)];
-            point.nonConforming = wilson(dayNonConforming[size_t(d)], dayHalves[size_t(d)]);
+        for (size_t d = 0; d < out.days.size(); ++d) {
+            DayPoint &point = out.days[d];
+            point.nonConforming = wilson(dayNonConforming[d], dayHalves[d]);
             point.centre = centre;
-            const ControlLimits limits = pChartLimits(centre, dayHalves[size_t(d)]);
+            const ControlLimits limits = pChartLimits(centre, dayHalves[d]);
             point.lowerLimit = limits.lower;
             point.upperLimit = limits.upper;
-            point.outOfControl = dayHalves[size_t(d)] > 0
+            point.outOfControl = dayHalves[d] > 0
                 && (point.nonConforming.share > limits.upper || point.nonConforming.share < limits.lower);
         }
-    }
 
-    void readReasons(SummaryData &out, const SummaryRequest &request, const Progress &progress)
-    {
-        // The legend names a code when its text, as a number, is a reason's code.
-        struct Reason
-        {
-            QString code;
-            QString description;
-        };
-        std::vector<Reason> reasons;
-        std::unordered_map<int64_t, size_t> reasonByCode;
-        {
-            platform::db::Query motivos(data::dbConnection());
-            motivos.setSql(sqlText(QStringLiteral("resumo_motivos.sql")));
-            motivos.open();
-            platform::db::Field &codigo = motivos.fieldByName(QStringLiteral("CODIGO"));
-            platform::db::Field &descricao = motivos.fieldByName(QStringLiteral("DESCRICAO"));
-            for (motivos.first(); !motivos.eof(); motivos.next()) {
-                if (codigo.isNull())
-                    continue;
-                const double value = codigo.asFloat();
-                if (value != std::floor(value))
-                    continue; // no code text reads as a fraction's number here
-                reasonByCode.emplace(int64_t(value), reasons.size());
-                reasons.push_back({ codigo.asString(), descricao.isNull() ? QString() : descricao.asString() });
-            }
-        }
-
-        const int dayCount = int(out.days.size());
-        std::vector<std::vector<int64_t>> daily(reasons.size(), std::vector<int64_t>(size_t(dayCount), 0));
-        std::vector<int64_t> totals(reasons.size(), 0);
-        QHash<QString, int> itemReason; // the code text's reason, -1 for none
-
-        platform::db::Query q(data::dbConnection());
-        q.setSql(sqlText(QStringLiteral("resumo_anomalias.sql")));
-        bindRange(q, request);
-        q.open();
-        progress.at(kProgressAnomaliesOpen);
-        platform::db::Field &anomalias = q.fieldByName(QStringLiteral("ANOMALIAS"));
-        platform::db::Field &dataAbate = q.fieldByName(QStringLiteral("DATA_ABATE"));
-        for (q.first(); !q.eof(); q.next()) {
-            if (anomalias.isNull())
-                continue;
-            const int day = dayIndex(dataAbate, request.from, dayCount);
-            for (const QString &item : splitAnomalias(anomalias.asString())) {
-                auto known = itemReason.constFind(item);
-                int reason = -1;
-                if (known != itemReason.constEnd()) {
-                    reason = known.value();
-                } else {
-                    bool ok = false;
-                    const double value = item.trimmed().toDouble(&ok);
-                    if (ok && value == std::floor(value) && std::abs(value) < 1e15) {
-                        const auto found = reasonByCode.find(int64_t(value));
-                        if (found != reasonByCode.end())
-                            reason = int(found->second);
-                    }
-                    itemReason.insert(item, reason);
-                }
-                if (reason < 0)
-                    continue;
-                ++totals[size_t(reason)];
-                if (day >= 0)
-                    ++daily[size_t(reason)][size_t(day)];
-            }
-        }
-        progress.at(kProgressAnomaliesDone);
-
-        for (size_t i = 0; i < reasons.size(); ++i) {
-            if (totals[i] == 0)
-                continue;
+        for (size_t i = 0; i < cat.reasons.size(); ++i) {
             ReasonCount reason;
-            reason.code = reasons[i].code;
-            reason.description = reasons[i].description;
-            reason.count = totals[i];
-            reason.daily = std::move(daily[i]);
+            for (const int64_t n : m_reasonDaily[i])
+                reason.count += n;
+            if (reason.count == 0)
+                continue;
+            reason.code = cat.reasons[i].code;
+            reason.description = cat.reasons[i].description;
+            reason.daily = m_reasonDaily[i];
             out.reasons << reason;
         }
         std::stable_sort(out.reasons.begin(), out.reasons.end(),
@@ -528,9 +708,15 @@ SummaryData loadSummary(const SummaryRequest &request, const SummaryProgress &pr
         }
         writeFilters(request);
         out.lineDescription = lineDescription(request.idLinhaProducao);
-        step.at(kProgressFilters);
-        readReadings(out, request, step);
-        readReasons(out, request, step);
+        const Catalogues catalogues = readCatalogues();
+        step.at(kProgressFirstDay);
+        // Day by day: each step is short, so a window can show progress and
+        // stop between them; no reading belongs to two days (an opening has
+        // one slaughter date).
+        Counter counter(out, request, catalogues, step);
+        for (int d = 0; d < int(out.days.size()); ++d)
+            counter.readDay(d);
+        counter.finish();
         step.at(kProgressEnd);
     } catch (const Cancelled &) {
         if (cancelled)

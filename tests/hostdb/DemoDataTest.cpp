@@ -230,7 +230,7 @@ TEST(DemoDataPh, AroundFivePointSevenWithATailAboveSix)
 TEST(DemoDataPh, TailVariesByChamberLotAndDay)
 {
     DemoOptions o = smallPlant(3);
-    o.animalsPerDay = 240;
+    o.animalsPerDay = 600;
     o.days = 30;
     const Generated g(o);
     detail::Database db(g.path, SQLITE_OPEN_READONLY);
@@ -253,13 +253,13 @@ TEST(DemoDataPh, TailVariesByChamberLotAndDay)
             + QStringLiteral("AND C.CODIGO_CAMARA IN (101, 104) GROUP BY C.CODIGO_CAMARA ORDER BY 1"));
     ASSERT_EQ(byChamber.size(), 2u);
     EXPECT_GT(byChamber[1][1].toDouble(), 2 * byChamber[0][1].toDouble());
-    // Days: most near the plant's share, a few far above and below it.
+    // Days: most near the plant's share, a few well above and below it.
     const auto byDay = tail(QStringLiteral("H.DATA_ABATE"));
     ASSERT_EQ(byDay.size(), 30u);
     const double median = byDay[15];
-    EXPECT_GT(byDay.back(), 1.8 * median);
-    EXPECT_LT(byDay.front(), 0.5 * median);
-    EXPECT_GE(std::count_if(byDay.begin(), byDay.end(), [&](double v) { return std::abs(v - median) < 0.3 * median; }),
+    EXPECT_GT(byDay.back(), 1.3 * median);
+    EXPECT_LT(byDay.front(), 0.8 * median);
+    EXPECT_GE(std::count_if(byDay.begin(), byDay.end(), [&](double v) { return std::abs(v - median) < 0.25 * median; }),
         20);
     // Lots of 20 animals or more: some twice the tail of others.
     const auto byLot = tail(QStringLiteral("R.ID_LOTE_ABATE HAVING COUNT(*) >= 40"));

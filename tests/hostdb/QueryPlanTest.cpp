@@ -90,12 +90,15 @@ struct StatementFile
     const char *file;
     QString readings;
     QStringList growing;
+    bool range = false; // the pH summary's: the openings of a range of days
 };
 
 const StatementFile kStatements[] = {
     { "report.sql", "I", { "H", "I", "R", "L", "D", "CP" } },
     { "total.sql", "I", { "H", "I", "R", "L", "D" } },
     { "anomalias.sql", "HI", { "H", "HI", "R", "LO" } },
+    { "resumo_leituras.sql", "I", { "H", "I", "R", "L" }, true },
+    { "resumo_anomalias.sql", "HI", { "H", "HI", "R", "LO" }, true },
 };
 
 struct Shape
@@ -149,7 +152,10 @@ TEST_P(QueryPlan, ReportStatementsStartFromTheDaysOpeningsWithoutAutomaticIndexe
             ASSERT_GE(growing.size(), 2);
             // The day's openings of the line come first, then their readings...
             EXPECT_EQ(growing[0].toUpper(),
-                QStringLiteral("SEARCH H USING INDEX NEXOR_PEC__HAC_LINHA_DATA (ID_LINHA_PRODUCAO=? AND DATA_ABATE=?)"));
+                statement.range ? QStringLiteral("SEARCH H USING INDEX NEXOR_PEC__HAC_LINHA_DATA (ID_LINHA_PRODUCAO=? "
+                                                 "AND DATA_ABATE>? AND DATA_ABATE<?)")
+                                : QStringLiteral("SEARCH H USING INDEX NEXOR_PEC__HAC_LINHA_DATA (ID_LINHA_PRODUCAO=? "
+                                                 "AND DATA_ABATE=?)"));
             EXPECT_EQ(growing[1].toUpper(),
                 QStringLiteral("SEARCH %1 USING INDEX NEXOR_PEC__HACI_ABERTURA (ID_HISTORICO_ABERTURA_CAMARA=?)")
                     .arg(statement.readings));

@@ -477,4 +477,39 @@ TEST_F(DemoSummaryTest, RangeIsTheSumOfItsDays)
     EXPECT_LT(double(tail) / double(total), 0.25);
 }
 
+// A demo month: its planted bad days stand above the p-chart's limits, its
+// good ones below, and the ordinary days mostly inside them.
+TEST(DemoMonthSummary, PlantedDaysStandOutOfControl)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("month.db"));
+    platform::hostdb::DemoOptions options;
+    options.animalsPerDay = 400;
+    options.days = 30;
+    options.firstDate = QDate(2024, 3, 1);
+    platform::hostdb::createDemoDatabase(path, options,
+        { QStringLiteral("tester"), QStringLiteral("s3cret-Pass"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012") });
+    ModuleSession session(path);
+    const SummaryData s = loadSummary(requestFor(options.firstDate, options.firstDate.addDays(29)));
+    ASSERT_EQ(s.days.size(), 30u);
+    int above = 0, below = 0;
+    for (const auto &day : s.days) {
+        ASSERT_GT(day.nonConforming.total, 0);
+        EXPECT_LE(day.lowerLimit, day.centre);
+        EXPECT_GE(day.upperLimit, day.centre);
+        if (day.outOfControl && day.nonConforming.share > day.upperLimit)
+            ++above;
+        if (day.outOfControl && day.nonConforming.share < day.lowerLimit)
+            ++below;
+    }
+    EXPECT_GE(above, 1);
+    EXPECT_GE(below, 1);
+    EXPECT_LE(above + below, 8);
+    // Chamber 104 runs warm, 101 cold.
+    int64_t halves = 0;
+    const double warm = double(nonConformingOf(s.byChamber, QStringLiteral("Câmara Fria 04"), &halves)) / halves;
+    const double cold = double(nonConformingOf(s.byChamber, QStringLiteral("Câmara Fria 01"), &halves)) / halves;
+    EXPECT_GT(warm, 1.5 * cold);
+}
+
 } // namespace
