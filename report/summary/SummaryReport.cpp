@@ -256,6 +256,7 @@ struct SummaryReport::Private
     SummaryData data;
     QImage logo;
     MemoryPipeline pages;
+    FunctionWorkbookProvider sheets { [this] { return workbookOf(); } };
     Report report;
 
     Image *logoImage = nullptr;
@@ -319,6 +320,7 @@ struct SummaryReport::Private
 
     QList<Table> tableList() const;
     QString fileStem() const;
+    Workbook workbookOf() const;
 };
 
 void SummaryReport::Private::buildPage()
@@ -333,6 +335,10 @@ void SummaryReport::Private::buildPage()
     report.setPipeline(&pages);
     report.setBeforePrint([this] { beforeReport(); });
     report.setFileNameProvider([this] { return fileStem(); });
+    // The preview's spreadsheet export; its CSV export stays off, the
+    // summary being ten tables rather than one (the command line writes
+    // them as a folder of files).
+    report.setWorkbookProvider(&sheets);
 }
 
 void SummaryReport::Private::buildHeader()
@@ -1038,11 +1044,16 @@ QList<SummaryTable> SummaryReport::tables() const
 
 Workbook SummaryReport::workbook() const
 {
+    return d->workbookOf();
+}
+
+Workbook SummaryReport::Private::workbookOf() const
+{
     Workbook book;
-    const SummaryRequest &r = d->data.request;
-    book.title = QStringLiteral("Resumo de pH — %1 — %2").arg(d->data.lineDescription, periodText(r.from, r.to));
-    book.created = d->report.hasClock() ? d->report.now() : QDateTime();
-    for (const Table &t : d->tableList()) {
+    const SummaryRequest &r = data.request;
+    book.title = QStringLiteral("Resumo de pH — %1 — %2").arg(data.lineDescription, periodText(r.from, r.to));
+    book.created = report.hasClock() ? report.now() : QDateTime();
+    for (const Table &t : tableList()) {
         Sheet sheet;
         sheet.name = t.sheetName;
         sheet.captions = t.captions;

@@ -5,6 +5,7 @@
 // refused with a message.
 #include "SummaryFixtures.h"
 #include "WindowFixture.h"
+#include "XlsxReader.h"
 
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
@@ -21,12 +22,14 @@
 #include <functional>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -202,6 +205,24 @@ namespace {
         EXPECT_TRUE(firstPageTexts(w).contains(week));
         EXPECT_EQ(w.DE_Inicio->date(), plant.lastDay.addDays(-6));
         EXPECT_EQ(w.ppViewer1->currentPage(), 1);
+    }
+
+    TEST_F(SummaryWindowTest, SpreadsheetExportWritesTheSummarysTablesAndCharts)
+    {
+        SummaryWindow w(lastDay());
+        showLoaded(w);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("resumo.xlsx"));
+        w.setExportDialogRunner([&path](forms::TCF_Preview7::ExportRequest &request, QWidget *) {
+            request.path = path;
+            return true;
+        });
+        w.ExportaXlsx1->trigger();
+        const xlsxtest::Workbook book = xlsxtest::Workbook::load(path);
+        ASSERT_EQ(book.sheets.size(), 10);
+        EXPECT_EQ(book.sheets.at(8).name, QStringLiteral("Dias"));
+        EXPECT_EQ(book.sheets.at(8).rowCount(), 1 + 1); // the day on display
+        EXPECT_EQ(w.L_Status->text(), QStringLiteral("Exportado para %1").arg(QDir::toNativeSeparators(path)));
     }
 
     TEST_F(SummaryWindowTest, CancelledLoadKeepsThePagesAndTheChoice)
