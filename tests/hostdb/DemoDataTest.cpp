@@ -212,10 +212,9 @@ TEST_F(DemoPlant, PlantedAnomalyTexts)
 
 TEST(DemoDataPh, AroundFivePointSevenWithATailAboveSix)
 {
-    // Ten days: a single day may be one that stands out of control.
     DemoOptions o = smallPlant(11);
-    o.animalsPerDay = 100;
-    o.days = 10;
+    o.animalsPerDay = 1000;
+    o.days = 1;
     const Generated g(o);
     detail::Database db(g.path, SQLITE_OPEN_READONLY);
     const auto r = rows(db.handle(),

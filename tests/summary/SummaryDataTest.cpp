@@ -105,8 +105,8 @@ protected:
     {
         Animal a1;
         a1.id = 100;
-        a1.anomaliasA = { QStringLiteral("3"), QStringLiteral("5") };
-        a1.anomaliasB = { QStringLiteral("5"), QStringLiteral("999") };
+        a1.anomaliasA = QStringList { QStringLiteral("3"), QStringLiteral("5") };
+        a1.anomaliasB = QStringList { QStringLiteral("5"), QStringLiteral("999") };
         plant.addAnimal(a1);
         Animal a2;
         a2.id = 101;
