@@ -90,13 +90,15 @@ namespace {
                 clock = QDate::fromString(text, Qt::ISODate).startOfDay();
             if (!clock.isValid())
                 throw UsageError(QStringLiteral(
-                    "--clock recebe exatamente YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM ou YYYY-MM-DD, não '%1'").arg(text));
+                    "--clock recebe exatamente YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM ou YYYY-MM-DD, não '%1'")
+                                     .arg(text));
             return clock;
         }
         if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
             const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
             if (!matchesWhole(text, "\\d{1,12}"))
-                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH deve ser um número inteiro de segundos, não '%1'").arg(text));
+                throw UsageError(
+                    QStringLiteral("SOURCE_DATE_EPOCH deve ser um número inteiro de segundos, não '%1'").arg(text));
             const QDateTime utc = QDateTime::fromSecsSinceEpoch(text.toLongLong(), QTimeZone::utc());
             return QDateTime(utc.date(), utc.time());
         }
@@ -108,8 +110,8 @@ namespace {
 int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Gera o resumo de pH (números, histograma, grupos, dias e motivos) de uma linha de produção num período, sem tela."));
+    parser.setApplicationDescription(QStringLiteral("Gera o resumo de pH (números, histograma, grupos, dias e motivos) "
+                                                    "de uma linha de produção num período, sem tela."));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
         QStringLiteral("Arquivo de configuração do módulo (linhas NOME=VALOR, como demo-db o grava)."),
         QStringLiteral("FILE"));
@@ -118,7 +120,8 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption fromOption(
         QStringLiteral("from"), QStringLiteral("Primeiro dia do período."), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption toOption(QStringLiteral("to"),
-        QStringLiteral("Último dia do período (padrão: o de --from; no máximo 366 dias)."), QStringLiteral("YYYY-MM-DD"));
+        QStringLiteral("Último dia do período (padrão: o de --from; no máximo 366 dias)."),
+        QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption situacaoOption(QStringLiteral("situacao"),
         QStringLiteral("0 Conforme, 1 Não Conforme, 2 Todas (padrão 2)."), QStringLiteral("N"), QStringLiteral("2"));
     const QCommandLineOption destinosOption(QStringLiteral("destinos"),
@@ -127,16 +130,16 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
         QStringLiteral("lotes"), QStringLiteral("Números de lote, separados por vírgula."), QStringLiteral("1,2"));
     const QCommandLineOption camarasOption(
         QStringLiteral("camaras"), QStringLiteral("Códigos de câmara, separados por vírgula."), QStringLiteral("3,4"));
-    const QCommandLineOption idadesOption(
-        QStringLiteral("idades"), QStringLiteral("Códigos de classe de idade, separados por vírgula."), QStringLiteral("1,2"));
+    const QCommandLineOption idadesOption(QStringLiteral("idades"),
+        QStringLiteral("Códigos de classe de idade, separados por vírgula."), QStringLiteral("1,2"));
     const QCommandLineOption pdfOption(
         QStringLiteral("pdf"), QStringLiteral("Grava o resumo em PDF."), QStringLiteral("FILE"));
     const QCommandLineOption pdfArchiveOption(
         QStringLiteral("pdf-a"), QStringLiteral("Grava o arquivo de --pdf como PDF/A-1b, a forma de arquivo."));
     const QCommandLineOption pngOption(QStringLiteral("png-dir"),
         QStringLiteral("Grava cada página em PNG (resumo-001.png, ...)."), QStringLiteral("DIR"));
-    const QCommandLineOption dpiOption(QStringLiteral("dpi"),
-        QStringLiteral("Resolução das páginas PNG (padrão 150)."), QStringLiteral("N"), QStringLiteral("150"));
+    const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Resolução das páginas PNG (padrão 150)."),
+        QStringLiteral("N"), QStringLiteral("150"));
     const QCommandLineOption xlsxOption(QStringLiteral("xlsx"),
         QStringLiteral("Grava as tabelas do resumo como planilha Excel, com gráficos da própria planilha."),
         QStringLiteral("FILE"));
@@ -175,7 +178,8 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
         settingsPath = parser.value(settingsOption);
         const QString lineText = parser.value(lineOption);
         if (!matchesWhole(lineText, "\\d{1,15}"))
-            throw UsageError(QStringLiteral("--line recebe o número da linha (só dígitos, como 1 ou 12), não '%1'").arg(lineText));
+            throw UsageError(
+                QStringLiteral("--line recebe o número da linha (só dígitos, como 1 ou 12), não '%1'").arg(lineText));
         request.idLinhaProducao = lineText.toDouble();
         request.from = dateValue(parser, fromOption);
         request.to = parser.isSet(toOption) ? dateValue(parser, toOption) : request.from;
@@ -246,7 +250,8 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
         platform::reporting::protectInput(database, QStringLiteral("o banco de dados"));
         for (const QString &base : { database, platform::compat::resolveLinks(database) }) {
             for (const char *journal : { "-journal", "-wal", "-shm" })
-                platform::reporting::protectInput(base + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
+                platform::reporting::protectInput(
+                    base + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
         }
     }
     SummaryModuleObjects module(moduleSettings);
@@ -269,8 +274,10 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         window.setKeyValueLinha(request.idLinhaProducao);
         if (window.DBLookupComboBoxLinha->currentIndex() < 0) {
-            err << QStringLiteral("phmap resumo: a linha de produção ") << QString::number(request.idLinhaProducao, 'g', 15)
-                << QStringLiteral(" não existe ou não está aberta a este usuário (uma linha de abate ativa de uma empresa que o usuário pode ver)\n");
+            err << QStringLiteral("phmap resumo: a linha de produção ")
+                << QString::number(request.idLinhaProducao, 'g', 15)
+                << QStringLiteral(" não existe ou não está aberta a este usuário (uma linha de abate ativa de uma "
+                                  "empresa que o usuário pode ver)\n");
             return ExitFailure;
         }
     }
@@ -319,8 +326,8 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
         QStringList names;
         for (const report::summary::SummaryTable &t : tables)
             names << QRegularExpression::escape(t.fileName);
-        OutputFolder folder(parser.value(csvOption),
-            QRegularExpression(QStringLiteral("^(%1)$").arg(names.join(QLatin1Char('|')))));
+        OutputFolder folder(
+            parser.value(csvOption), QRegularExpression(QStringLiteral("^(%1)$").arg(names.join(QLatin1Char('|')))));
         for (const report::summary::SummaryTable &t : tables)
             folder.write(t.fileName, CsvDevice::text(t.captions, t.rows));
         folder.commit();

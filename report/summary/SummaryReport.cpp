@@ -501,8 +501,9 @@ void SummaryReport::Private::beforeReport()
         logoImage->setImage(logo);
     const SummaryRequest &r = data.request;
     const FontSpec font = arial(8);
-    lineText->setCaption(fittedList(
-        data.lineDescription.isEmpty() ? QStringList() : QStringList { data.lineDescription }, QString(), font, kFilterValueWidth));
+    lineText->setCaption(
+        fittedList(data.lineDescription.isEmpty() ? QStringList() : QStringList { data.lineDescription }, QString(),
+            font, kFilterValueWidth));
     periodLabel->setCaption(periodText(r.from, r.to));
     situacaoText->setCaption(QString::fromUtf8(kSituacoes[r.situacao == 0 || r.situacao == 1 ? r.situacao : 2]));
     destinosText->setCaption(fittedList(r.destinos, kTodas, font, kFilterValueWidth));
@@ -574,7 +575,8 @@ void SummaryReport::Private::fillHead()
     section(0, QStringLiteral("Números do período"));
     line(QStringLiteral("Leituras de pH"), count(data.readings), QString());
     line(QStringLiteral("Meias carcaças"), count(data.halves), QString());
-    line(QStringLiteral("Meias carcaças não conformes"), count(data.nonConforming.count), percent(data.nonConforming.share));
+    line(QStringLiteral("Meias carcaças não conformes"), count(data.nonConforming.count),
+        percent(data.nonConforming.share));
     line(QStringLiteral("Animais"), count(data.animals), QString());
     line(QStringLiteral("pH médio"), number(data.mean, "0.00"), QString());
     line(QStringLiteral("pH mediano"), number(data.median, "0.00"), QString());
@@ -629,7 +631,8 @@ void SummaryReport::Private::fillHead()
             if (statuses.at(k).situacao == statuses.at(i).situacao && statuses.at(k).label == statuses.at(i).label) {
                 statuses[i].count += statuses.at(k).count;
                 if (!std::isnan(statuses.at(k).share))
-                    statuses[i].share = (std::isnan(statuses.at(i).share) ? 0 : statuses.at(i).share) + statuses.at(k).share;
+                    statuses[i].share
+                        = (std::isnan(statuses.at(i).share) ? 0 : statuses.at(i).share) + statuses.at(k).share;
                 statuses.removeAt(k);
             }
         }
@@ -715,10 +718,10 @@ void SummaryReport::Private::fillGroups(int page)
         spec.font = arial(7);
         groupCharts[slot]->setSpec(spec);
         const int rest = int(b.rows.size()) - shown;
-        groupNotes[slot]->setCaption(rest > 0
-                ? QStringLiteral("Mais %1 %2 na planilha.").arg(rest).arg(rest == 1 ? QStringLiteral("linha")
-                                                                                     : QStringLiteral("linhas"))
-                : QString());
+        groupNotes[slot]->setCaption(rest > 0 ? QStringLiteral("Mais %1 %2 na planilha.")
+                                                    .arg(rest)
+                                                    .arg(rest == 1 ? QStringLiteral("linha") : QStringLiteral("linhas"))
+                                              : QString());
     }
 }
 
@@ -730,7 +733,8 @@ void SummaryReport::Private::fillDays()
 
     ChartSpec p;
     p.type = ChartSpec::Type::Line;
-    p.title = QStringLiteral("Meias carcaças não conformes por dia (gráfico p, limites de 3 sigmas; dias fora dos limites em vermelho)");
+    p.title = QStringLiteral(
+        "Meias carcaças não conformes por dia (gráfico p, limites de 3 sigmas; dias fora dos limites em vermelho)");
     p.categories = labels;
     ChartSeries share { QStringLiteral("Não conformes no dia (%)"), kDayLine, {} };
     ChartReference centre { QStringLiteral("Média do período"), kCentreLine, false, {} };
@@ -765,8 +769,8 @@ void SummaryReport::Private::fillDays()
     for (int i = 0; i < own; ++i) {
         const ReasonCount &reason = data.reasons.at(i);
         ChartSeries series;
-        series.name = reason.description.isEmpty() ? reason.code
-                                                   : QStringLiteral("%1 %2").arg(reason.code, reason.description);
+        series.name
+            = reason.description.isEmpty() ? reason.code : QStringLiteral("%1 %2").arg(reason.code, reason.description);
         series.color = kPalette[size_t(i) % (std::size(kPalette) - 1)];
         for (size_t d = 0; d < data.days.size(); ++d)
             series.values.push_back(d < reason.daily.size() ? double(reason.daily[d]) : 0.0);
@@ -837,13 +841,19 @@ QList<Table> SummaryReport::Private::tableList() const
     head.captions = QStringList { QStringLiteral("Grupo"), QStringLiteral("Item"), QStringLiteral("Valor"),
         QStringLiteral("Parcela (%)") };
     const QString numeros = QStringLiteral("Números do período");
-    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Leituras de pH")), Cell::integer(data.readings), Cell() };
-    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Meias carcaças")), Cell::integer(data.halves), Cell() };
-    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Animais")), Cell::integer(data.animals), Cell() };
+    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Leituras de pH")),
+        Cell::integer(data.readings), Cell() };
+    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Meias carcaças")),
+        Cell::integer(data.halves), Cell() };
+    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Animais")), Cell::integer(data.animals),
+        Cell() };
     head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("pH médio")), Cell::ph(data.mean), Cell() };
-    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("pH mediano")), Cell::ph(data.median), Cell() };
-    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Percentil 10 (P10)")), Cell::ph(data.p10), Cell() };
-    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Percentil 90 (P90)")), Cell::ph(data.p90), Cell() };
+    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("pH mediano")), Cell::ph(data.median),
+        Cell() };
+    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Percentil 10 (P10)")), Cell::ph(data.p10),
+        Cell() };
+    head.rows << QList<Cell> { Cell::str(numeros), Cell::str(QStringLiteral("Percentil 90 (P90)")), Cell::ph(data.p90),
+        Cell() };
     for (const NamedCount &c : data.readingResults)
         head.rows << QList<Cell> { Cell::str(QStringLiteral("Resultado das leituras")),
             Cell::str(c.label.isEmpty() ? c.code : c.label), Cell::integer(c.count), Cell::pct(c.share) };
@@ -913,8 +923,8 @@ QList<Table> SummaryReport::Private::tableList() const
     Table days;
     days.sheetName = QStringLiteral("Dias");
     days.fileName = QStringLiteral("dias.csv");
-    days.captions = QStringList { QStringLiteral("Dia"), QStringLiteral("Não conformes"), QStringLiteral("Meias carcaças"),
-        QStringLiteral("Não conformes (%)"), QStringLiteral("Linha central (%)"),
+    days.captions = QStringList { QStringLiteral("Dia"), QStringLiteral("Não conformes"),
+        QStringLiteral("Meias carcaças"), QStringLiteral("Não conformes (%)"), QStringLiteral("Linha central (%)"),
         QStringLiteral("Limite inferior (%)"), QStringLiteral("Limite superior (%)"),
         QStringLiteral("Fora de controle") };
     for (const ReasonCount &reason : data.reasons)
@@ -964,9 +974,11 @@ QList<Table> SummaryReport::Private::tableList() const
     Table reasons;
     reasons.sheetName = QStringLiteral("Motivos");
     reasons.fileName = QStringLiteral("motivos.csv");
-    reasons.captions = QStringList { QStringLiteral("Código"), QStringLiteral("Motivo"), QStringLiteral("Ocorrências") };
+    reasons.captions
+        = QStringList { QStringLiteral("Código"), QStringLiteral("Motivo"), QStringLiteral("Ocorrências") };
     for (const ReasonCount &reason : data.reasons)
-        reasons.rows << QList<Cell> { Cell::str(reason.code), Cell::str(reason.description), Cell::integer(reason.count) };
+        reasons.rows << QList<Cell> { Cell::str(reason.code), Cell::str(reason.description),
+            Cell::integer(reason.count) };
     if (!reasons.rows.isEmpty()) {
         SheetChart chart;
         chart.type = SheetChart::Type::Bars;
@@ -990,8 +1002,7 @@ QList<Table> SummaryReport::Private::tableList() const
 
 SummaryReport::SummaryReport()
     : d(std::make_unique<Private>())
-{
-}
+{ }
 
 SummaryReport::~SummaryReport() = default;
 

@@ -81,7 +81,8 @@ SummaryWindow::SummaryWindow(const SummaryRequest &request, QWidget *parent)
     if (const std::optional<QImage> logo = data::LogotipoEmpresa())
         m_summary->setLogo(*logo);
     buildRangeGroup();
-    const qint64 days = m_request.from.isValid() && m_request.to.isValid() ? m_request.from.daysTo(m_request.to) + 1 : 1;
+    const qint64 days
+        = m_request.from.isValid() && m_request.to.isValid() ? m_request.from.daysTo(m_request.to) + 1 : 1;
     m_choice = days <= 1 && m_request.to == m_anchor ? LastDay
         : days == 7 && m_request.to == m_anchor      ? Last7Days
         : days == 30 && m_request.to == m_anchor     ? Last30Days
@@ -189,9 +190,9 @@ SummaryRequest SummaryWindow::rangeRequest(int choice) const
         if (!r.from.isValid() || !r.to.isValid())
             throw ReportError(QStringLiteral("Informe o primeiro e o último dia do período."));
         if (r.from > r.to)
-            throw ReportError(QStringLiteral("O primeiro dia (%1) é depois do último (%2).")
-                                  .arg(r.from.toString(QStringLiteral("dd/MM/yyyy")),
-                                      r.to.toString(QStringLiteral("dd/MM/yyyy"))));
+            throw ReportError(
+                QStringLiteral("O primeiro dia (%1) é depois do último (%2).")
+                    .arg(r.from.toString(QStringLiteral("dd/MM/yyyy")), r.to.toString(QStringLiteral("dd/MM/yyyy"))));
         if (r.from.daysTo(r.to) + 1 > kMaxRangeDays)
             throw ReportError(QStringLiteral("O período tem %1 dias; o resumo lê no máximo %2.")
                                   .arg(r.from.daysTo(r.to) + 1)

@@ -65,7 +65,8 @@ namespace {
         EXPECT_TRUE(pdf.read(5) == "%PDF-");
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("png"))).entryList({ QStringLiteral("*.png") }),
             (QStringList { "resumo-001.png", "resumo-002.png", "resumo-003.png", "resumo-004.png", "resumo-005.png" }));
-        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("csv"))).entryList({ QStringLiteral("*.csv") }, QDir::Files, QDir::Name),
+        EXPECT_EQ(
+            QDir(dir.filePath(QStringLiteral("csv"))).entryList({ QStringLiteral("*.csv") }, QDir::Files, QDir::Name),
             (QStringList { "acabamento.csv", "camara.csv", "classe-de-idade.csv", "dias.csv", "habilitacao.csv",
                 "histograma.csv", "lote.csv", "motivos.csv", "resumo.csv", "sexo.csv" }));
 
@@ -88,14 +89,15 @@ namespace {
     {
         QTemporaryDir out;
         const QString text = QDir(out.path()).filePath(QStringLiteral("dia.txt"));
-        const Result one = resumo({ QStringLiteral("--settings"), demoPlant().settings, QStringLiteral("--line"),
-            QStringLiteral("1"), QStringLiteral("--from"), demoPlant().lastDay.toString(Qt::ISODate),
-            QStringLiteral("--text"), text });
+        const Result one = resumo(
+            { QStringLiteral("--settings"), demoPlant().settings, QStringLiteral("--line"), QStringLiteral("1"),
+                QStringLiteral("--from"), demoPlant().lastDay.toString(Qt::ISODate), QStringLiteral("--text"), text });
         ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
         EXPECT_TRUE(one.out.contains(QStringLiteral("Resumo: 4 páginas"))) << one.out.toStdString();
 
-        const Result none = resumo({ QStringLiteral("--settings"), demoPlant().settings, QStringLiteral("--line"),
-            QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("2020-01-01"), QStringLiteral("--text"), text });
+        const Result none = resumo(
+            { QStringLiteral("--settings"), demoPlant().settings, QStringLiteral("--line"), QStringLiteral("1"),
+                QStringLiteral("--from"), QStringLiteral("2020-01-01"), QStringLiteral("--text"), text });
         ASSERT_EQ(none.exitCode, 0) << none.err.toStdString();
         EXPECT_TRUE(none.out.contains(QStringLiteral("Resumo: 1 páginas, nenhuma leitura no período")))
             << none.out.toStdString();
@@ -120,8 +122,8 @@ namespace {
                 "--from recebe exatamente uma data como YYYY-MM-DD, não '2026-13-01'" },
             { { "--settings", settings, "--line", "1", "--pdf", pdf }, 2, "--from é obrigatório" },
             { { "--settings", settings, "--line", "1", "--from", "2026-11-01" }, 2, "nada a gravar" },
-            { { "--settings", settings, "--line", "1", "--from", "2026-11-01", "--lotes", "1) OR 1=1", "--pdf", pdf }, 2,
-                "--lotes: '1) OR 1=1' não é um número inteiro válido" },
+            { { "--settings", settings, "--line", "1", "--from", "2026-11-01", "--lotes", "1) OR 1=1", "--pdf", pdf },
+                2, "--lotes: '1) OR 1=1' não é um número inteiro válido" },
             // A line no one has.
             { { "--settings", settings, "--line", "99", "--from", "2026-11-01", "--pdf", pdf }, 1,
                 "a linha de produção 99 não existe ou não está aberta a este usuário" },

@@ -83,19 +83,21 @@ SummaryData monthFigures()
 
     QList<GroupShare> lots;
     for (int lot = 1; lot <= 14; ++lot)
-        lots << group(QString::number(lot), QStringLiteral("Lote %1").arg(lot, 2, 10, QLatin1Char('0')),
-            (lot * 7) % 23, 180 - lot * 5);
+        lots << group(QString::number(lot), QStringLiteral("Lote %1").arg(lot, 2, 10, QLatin1Char('0')), (lot * 7) % 23,
+            180 - lot * 5);
     s.byLot = breakdown(QStringLiteral("Lote"), lots);
     s.byChamber = breakdown(QStringLiteral("Câmara"),
-        { group("101", "Câmara 01", 120, 900), group("102", "Câmara 02", 150, 1000), group("103", "Câmara 03", 30, 500) });
+        { group("101", "Câmara 01", 120, 900), group("102", "Câmara 02", 150, 1000),
+            group("103", "Câmara 03", 30, 500) });
     s.byAge = breakdown(QStringLiteral("Classe de idade"),
-        { group("1", "Dente de leite", 20, 600), group("2", "Até 2 dentes", 130, 1000), group("3", "Até 4 dentes", 150, 800) });
+        { group("1", "Dente de leite", 20, 600), group("2", "Até 2 dentes", 130, 1000),
+            group("3", "Até 4 dentes", 150, 800) });
     s.bySex = breakdown(QStringLiteral("Sexo"), { group("M", "Macho", 260, 1800), group("F", "Fêmea", 40, 600) });
     s.byFinish = breakdown(QStringLiteral("Acabamento"),
         { group("1", "1 - Magra", 90, 400), group("2", "2 - Escassa", 110, 900), group("3", "3 - Mediana", 80, 900),
             group("4", "4 - Uniforme", 20, 200) });
-    s.byDestination = breakdown(
-        QStringLiteral("Habilitação"), { group("UE", "União Europeia", 100, 1500), group("MI", "Mercado Interno", 200, 900) });
+    s.byDestination = breakdown(QStringLiteral("Habilitação"),
+        { group("UE", "União Europeia", 100, 1500), group("MI", "Mercado Interno", 200, 900) });
 
     const double centre = 300.0 / 2400.0;
     for (int d = 0; d < 30; ++d) {
@@ -173,8 +175,8 @@ const DemoPlant &demoPlant()
         options.animalsPerDay = 40;
         options.days = 10;
         options.firstDate = QDate(2026, 11, 1);
-        const platform::hostdb::DemoSummary made = platform::hostdb::createDemoDatabase(
-            p.database, options, { QStringLiteral("DEMO"), QStringLiteral("demo-Pass1"), QStringLiteral("ROLEPASSWORD0123456789ABCDEFG") });
+        const platform::hostdb::DemoSummary made = platform::hostdb::createDemoDatabase(p.database, options,
+            { QStringLiteral("DEMO"), QStringLiteral("demo-Pass1"), QStringLiteral("ROLEPASSWORD0123456789ABCDEFG") });
         p.firstDay = made.firstDate;
         p.lastDay = made.lastDate;
         using platform::hostdb::Settings;

@@ -94,9 +94,8 @@ namespace {
                     const bool inside = room.contains(box)
                         || ((box.width() == 0 || box.height() == 0) && room.contains(box.topLeft())
                             && room.contains(box.bottomRight()));
-                    EXPECT_TRUE(inside)
-                        << "page " << i + 1 << " item '" << item.text.toStdString() << "' at " << box.x() << ","
-                        << box.y() << " " << box.width() << "x" << box.height();
+                    EXPECT_TRUE(inside) << "page " << i + 1 << " item '" << item.text.toStdString() << "' at "
+                                        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
                 }
             }
         }
@@ -111,8 +110,8 @@ namespace {
         SummaryReport summary;
         const auto doc = produce(summary, figures);
         const QStringList all = texts(doc->page(0));
-        const auto it = std::find_if(all.begin(), all.end(),
-            [](const QString &t) { return t.startsWith(QLatin1String("1, 2, 3")); });
+        const auto it = std::find_if(
+            all.begin(), all.end(), [](const QString &t) { return t.startsWith(QLatin1String("1, 2, 3")); });
         ASSERT_NE(it, all.end());
         EXPECT_TRUE(it->endsWith(QStringLiteral(", … (200 valores)"))) << it->toStdString();
         EXPECT_FALSE(it->contains(QStringLiteral("200,")));
@@ -197,8 +196,8 @@ namespace {
         const QRectF pChart(kMargin, kBodyTop, 284.30, 80.0);
         int marks = 0;
         for (const DisplayItem &item : days.items) {
-            if (item.kind == DisplayItem::Kind::Rect && (item.fill & 0xffffff) == (kMark & 0xffffff) && qAlpha(item.fill)
-                && pChart.contains(item.box))
+            if (item.kind == DisplayItem::Kind::Rect && (item.fill & 0xffffff) == (kMark & 0xffffff)
+                && qAlpha(item.fill) && pChart.contains(item.box))
                 ++marks;
         }
         EXPECT_EQ(marks, 1); // 20/12
@@ -235,9 +234,11 @@ namespace {
         ASSERT_EQ(doc->pageCount(), 1);
         EXPECT_EQ(summary.plannedPages(), 1);
         const Page &page = doc->page(0);
-        EXPECT_TRUE(hasText(page, QStringLiteral("Nenhuma leitura de pH na linha, no período e com os filtros escolhidos.")));
+        EXPECT_TRUE(
+            hasText(page, QStringLiteral("Nenhuma leitura de pH na linha, no período e com os filtros escolhidos.")));
         EXPECT_TRUE(hasText(page, QStringLiteral("01/12/2026 a 07/12/2026 (7 dias)")));
-        const QRegularExpression notANumber(QStringLiteral("\\b(nan|inf)\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression notANumber(
+            QStringLiteral("\\b(nan|inf)\\b"), QRegularExpression::CaseInsensitiveOption);
         for (const QString &text : texts(page))
             EXPECT_FALSE(notANumber.match(text).hasMatch()) << text.toStdString();
     }

@@ -19,7 +19,6 @@
 #include "report/summary/SummaryWindow.h"
 
 #include <QApplication>
-#include <functional>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -32,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace summarytest {
 namespace {
@@ -146,27 +146,29 @@ namespace {
         };
         WhenModal inSummary(summaryWindow, [&](QWidget *w) {
             auto *summary = static_cast<SummaryWindow *>(w);
-            EXPECT_TRUE(QTest::qWaitFor([summary] { return summary->Executed && !summary->ppViewer1->isBusy(); }, 30000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([summary] { return summary->Executed && !summary->ppViewer1->isBusy(); }, 30000));
             shown = summary->request();
             pages = summary->ppViewer1->pageCount();
             head = firstPageTexts(*summary);
             QTest::mouseClick(summary->B_Sair, Qt::LeftButton);
         });
-        WhenModal inPreview([] { return forms::CF_Preview7.data(); }, [&](QWidget *w) {
-            auto *preview = static_cast<forms::TCF_Preview7 *>(w);
-            auto *button = preview->findChild<QToolButton *>(QStringLiteral("B_ResumoPH1"));
-            if (button) {
-                buttonText = button->text();
-                for (QAction *a : preview->PopupMenu1->actions())
-                    menuItems << a->text();
-                QTest::mouseClick(button, Qt::LeftButton); // returns when the summary closes
-            }
-            // The map's preview is again the preview after the summary closed.
-            if (forms::CF_Preview7 == preview)
-                QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
-            else
-                preview->close();
-        });
+        WhenModal inPreview([] { return forms::CF_Preview7.data(); },
+            [&](QWidget *w) {
+                auto *preview = static_cast<forms::TCF_Preview7 *>(w);
+                auto *button = preview->findChild<QToolButton *>(QStringLiteral("B_ResumoPH1"));
+                if (button) {
+                    buttonText = button->text();
+                    for (QAction *a : preview->PopupMenu1->actions())
+                        menuItems << a->text();
+                    QTest::mouseClick(button, Qt::LeftButton); // returns when the summary closes
+                }
+                // The map's preview is again the preview after the summary closed.
+                if (forms::CF_Preview7 == preview)
+                    QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+                else
+                    preview->close();
+            });
         QTest::mouseClick(map.B_Visualiza, Qt::LeftButton);
         ASSERT_TRUE(inPreview.ran());
         ASSERT_TRUE(inSummary.ran());
