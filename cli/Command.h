@@ -37,14 +37,15 @@ struct Command
 int runDemoDb(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
 int runRender(const QStringList &args, QTextStream &out, QTextStream &err);
+int runResumo(const QStringList &args, QTextStream &out, QTextStream &err);
 
 // The Qt platform plug-in of every subcommand: none shows a window, so none
 // may depend on a display the environment names (an unreachable DISPLAY
 // aborts Qt). main() sets it before any application object exists.
 const char *headlessPlatform();
 
-// The application object a subcommand needs (render shows windows
-// offscreen, the others need only the core); made before dispatching.
+// The application object a subcommand needs (render and resumo lay out
+// pages with the widgets' fonts offscreen, the others need only the core); made before dispatching.
 std::unique_ptr<QCoreApplication> createApplication(const char *command, int &argc, char **argv);
 std::unique_ptr<QCoreApplication> createRenderApplication(int &argc, char **argv);
 

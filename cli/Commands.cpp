@@ -21,6 +21,7 @@ const Command kCommands[] = {
 #endif
 #ifdef PHMAP_HAVE_RENDER
     { "render", "gera o mapa de pH de uma linha e dia em PDF, PNG, CSV ou texto", &runRender },
+    { "resumo", "gera o resumo de pH de uma linha num período em PDF, PNG, planilha ou CSV", &runResumo },
 #endif
 };
 
@@ -46,7 +47,7 @@ const char *headlessPlatform()
 std::unique_ptr<QCoreApplication> createApplication(const char *command, int &argc, char **argv)
 {
 #ifdef PHMAP_HAVE_RENDER
-    if (command && qstrcmp(command, "render") == 0)
+    if (command && (qstrcmp(command, "render") == 0 || qstrcmp(command, "resumo") == 0))
         return createRenderApplication(argc, argv);
 #else
     Q_UNUSED(command)

@@ -21,10 +21,14 @@
 #include "report/ReportSql.h"
 #include "report/TextToInteger.h"
 #include "report/WindowControls.h"
+#include "report/summary/SummaryWindow.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopedPointer>
@@ -595,6 +599,7 @@ void TF_RMapaRegistroPHV10::B_VisualizaClick(QObject *Sender)
         // Released once pending events are handled, also when Execute throws.
         QScopedPointer<forms::TCF_Preview7, QScopedPointerDeleteLater> preview(new forms::TCF_Preview7(this));
         forms::CF_Preview7 = preview.data();
+        addSummaryCommand(*preview, summaryRequest());
         preview->Execute(ppRelatorio);
     } else if (Sender == B_Imprime) {
         ppRelatorio.setDeviceType(platform::reporting::DeviceType::Printer);
@@ -603,6 +608,69 @@ void TF_RMapaRegistroPHV10::B_VisualizaClick(QObject *Sender)
         else
             ppRelatorio.print(this);
     }
+}
+
+// What the map on display shows, as the summary's request: the lists travel
+// as values, read from the memos as the run read them, because the run's
+// selection lists are rewritten by the map's own summary (key 6).
+summary::SummaryRequest TF_RMapaRegistroPHV10::summaryRequest() const
+{
+    summary::SummaryRequest request;
+    request.idLinhaProducao = m_state.idLinhaProducao;
+    request.from = m_state.dataAbate;
+    request.to = m_state.dataAbate;
+    request.situacao = m_state.situacao;
+    for (const QString &line : memoLines(edtDestinos)) {
+        if (!trimControls(line).isEmpty())
+            request.destinos << line;
+    }
+    for (const QString &line : memoLines(edtLote)) {
+        if (!trimControls(line).isEmpty())
+            request.lotes << textToInteger(line);
+    }
+    for (const QString &line : memoLines(edtCamara)) {
+        if (!trimControls(line).isEmpty())
+            request.camaras << textToInteger(line);
+    }
+    request.idades = m_state.idadesDaExecucao;
+    return request;
+}
+
+namespace {
+
+    // Three rising bars: the summary's charts at a glance.
+    QIcon summaryIcon()
+    {
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setPen(Qt::NoPen);
+        const QColor colors[] = { QColor(0x4e, 0x9a, 0x3f), QColor(0x2f, 0x6d, 0xa3), QColor(0xd6, 0x3a, 0x3a) };
+        const int heights[] = { 9, 15, 20 };
+        for (int i = 0; i < 3; ++i) {
+            painter.setBrush(colors[i]);
+            painter.drawRect(3 + i * 7, 22 - heights[i], 5, heights[i]);
+        }
+        painter.setPen(QColor(0x33, 0x33, 0x33));
+        painter.drawLine(1, 22, 23, 22);
+        return QIcon(pixmap);
+    }
+
+} // namespace
+
+void TF_RMapaRegistroPHV10::addSummaryCommand(forms::TCF_Preview7 &preview, const summary::SummaryRequest &request)
+{
+    auto *action = new QAction(summaryIcon(), QStringLiteral("Resumo de pH…"), &preview);
+    action->setObjectName(QStringLiteral("ResumoPH1"));
+    action->setToolTip(QStringLiteral("Gráficos das leituras de pH da linha, do dia e dos filtros do mapa, e dos dias antes dele"));
+    // Without a day the map shows nothing to summarise.
+    action->setEnabled(request.from.isValid());
+    QPointer<forms::TCF_Preview7> owner(&preview);
+    connect(action, &QAction::triggered, &preview, [owner, request] {
+        if (owner)
+            platform::widgets::guardedSlot(owner, [&] { summary::openSummary(request, owner); });
+    });
+    preview.addToolAction(action);
 }
 
 // ---- clock check ---------------------------------------------------------

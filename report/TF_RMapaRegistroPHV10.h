@@ -24,7 +24,15 @@ namespace platform::reporting {
 class Report;
 }
 
+namespace forms {
+class TCF_Preview7;
+}
+
 namespace report {
+
+namespace summary {
+    struct SummaryRequest;
+}
 
 class LookupComboBox;
 class MapaReport;
@@ -115,6 +123,10 @@ public:
     // preview from print.
     void B_VisualizaClick(QObject *Sender) override;
 
+    // What the map shows (line, day, situation, the four filter lists as
+    // values), as the pH summary's request.
+    summary::SummaryRequest summaryRequest() const;
+
     // Reads the server clock, then the local one; a modeless window shows at
     // once, a modal one only when the clocks agree within three hours, and
     // then runs until it closes. The caller releases a modal window after.
@@ -139,6 +151,8 @@ private:
     void preencherFiltro(Filter filter);
 
     void buildControls();
+    // The preview's "Resumo de pH…" command, opening the summary of `request`.
+    void addSummaryCommand(forms::TCF_Preview7 &preview, const summary::SummaryRequest &request);
     QToolButton *lookupButton(const char *name, int left, int top, int height);
     platform::widgets::TLabel *captionLabel(const char *name, const QString &text, int left, int top, int width);
     platform::widgets::TLabel *echoLabel(const char *name, int left, int top);

@@ -718,7 +718,8 @@ void TCF_Preview7::buildFindAndExport()
     E_Localiza->setToolTip(
         QStringLiteral("Texto a localizar: Enter ou F3 vai à próxima ocorrência, Shift+F3 à anterior"));
     E_Localiza->setClearButtonEnabled(true);
-    E_Localiza->setGeometry(left + 134, 13, 200, 24);
+    m_toolEnd = left + 130;
+    E_Localiza->setGeometry(m_toolEnd + 4, 13, 200, 24);
     E_Localiza->hide(); // out of the tab order until asked for
     E_Localiza->installEventFilter(this);
     ppViewer1->viewport()->installEventFilter(this);
@@ -731,6 +732,52 @@ void TCF_Preview7::buildFindAndExport()
     Localiza1->setShortcutContext(Qt::WindowShortcut);
     addAction(Localiza1);
     connect(Localiza1, &QAction::triggered, this, &TCF_Preview7::Localiza1Click);
+}
+
+QToolButton *TCF_Preview7::addToolAction(QAction *action)
+{
+    action->setParent(this);
+    auto *button = new QToolButton(ToolBar1);
+    button->setDefaultAction(action);
+    button->setObjectName(QStringLiteral("B_") + action->objectName());
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Navy);
+    palette.setColor(QPalette::WindowText, Navy);
+    button->setPalette(palette);
+    const int width = std::max(65, button->sizeHint().width() + 8);
+    button->setGeometry(m_toolEnd, 0, width, 50);
+    button->show();
+    m_toolEnd += width;
+    E_Localiza->move(m_toolEnd + 4, E_Localiza->y());
+
+    // The report's commands stand together at the menu's top, above printing.
+    QAction *first = PopupMenu1->actions().value(0);
+    if (!m_reportActions) {
+        m_reportActions = new QAction(this);
+        m_reportActions->setSeparator(true);
+        PopupMenu1->insertAction(first, m_reportActions);
+    }
+    PopupMenu1->insertAction(m_reportActions, action);
+    addAction(action); // its shortcut, if any, acts anywhere in the window
+    return button;
+}
+
+void TCF_Preview7::addToolWidget(QWidget *widget)
+{
+    widget->setParent(ToolBar1);
+    const QSize size = widget->sizeHint().expandedTo(widget->minimumSize());
+    const int height = std::min(size.height(), 48);
+    widget->setGeometry(m_toolEnd + 4, (50 - height) / 2, size.width(), height);
+    widget->show();
+    m_toolEnd += 4 + size.width();
+    E_Localiza->move(m_toolEnd + 4, E_Localiza->y());
 }
 
 void TCF_Preview7::closeSearchBox()

@@ -108,6 +108,15 @@ public:
     QAction *ExportaCsv1 = nullptr; // only for reports that provide rows
     QAction *ExportaXlsx1 = nullptr; // only for reports that provide a workbook
 
+    // Commands and controls of the report on display, for the report's own
+    // code (the preview knows nothing of what they do). A command goes on the
+    // toolbar as a button after the exports, and into the pop-up menu; a
+    // control goes on the toolbar after the last command or control; the
+    // search box moves along to their right. The action and the control
+    // become the window's children; returns the toolbar's button.
+    QToolButton *addToolAction(QAction *action);
+    void addToolWidget(QWidget *widget);
+
     // Replaces the file dialogs of the exports (automated runs, tests).
     void setExportDialogRunner(ExportDialogRunner runner) { m_exportDialog = std::move(runner); }
     // How long an export runs before its progress dialog shows (ms).
@@ -191,6 +200,8 @@ private:
     Place m_searchStart;
     std::optional<Place> m_searchLeft; // where the search last put the view
     int m_progressDelayMs = 500;
+    int m_toolEnd = 0; // x of the toolbar's free room, px
+    QAction *m_reportActions = nullptr; // separator before the report's own commands in the pop-up menu
     std::vector<platform::reporting::TextMatch> m_matches;
     int m_match = -1;
     std::weak_ptr<const platform::reporting::Document> m_searched; // the page cache m_matches belong to
