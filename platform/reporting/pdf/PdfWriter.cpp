@@ -112,9 +112,13 @@ namespace {
         return static_cast<long long>(std::floor(std::clamp(referencePixels, -Largest * 10.0, Largest * 10.0) * 64.0));
     }
 
+    // Coordinates: thousandths of a point, so an edge falls on the pixel
+    // rows Qt's writer's edges fall on when a page is rasterised.
     void appendNumber(std::string &out, double value)
     {
-        appendHundredths(out, hundredths(value));
+        if (!std::isfinite(value))
+            value = 0;
+        appendFixed(out, std::llround(std::clamp(value, -Largest, Largest) * 1000.0), 3);
     }
 
     void appendColor(std::string &out, QRgb color, bool stroke)
@@ -215,11 +219,8 @@ namespace {
         std::vector<uint8_t> used; // by glyph of the full font
         std::vector<char32_t> unicode; // by glyph of the full font: the first character shown with it
         TrueTypeFont::Subset subset;
-        std::vector<long long> widths; // by new glyph, hundredths of 1/1000 em
         QByteArray baseFont; // TAG+PostScriptName
-        int firstObject = 0;
-        int widthsFrom = -1; // the document font whose advances make the widths
-        std::vector<long long> texts; // by document font index: texts shown with it
+        int firstObject = 0; // descriptor, program, ToUnicode, CIDSet
 
         uint16_t glyph(char32_t code) const
         {
@@ -230,10 +231,23 @@ namespace {
         }
     };
 
+    // A face at one size: a font dictionary of its own, whose widths are the
+    // engine's advances at that size, so a text needs no glyph positions.
+    // The sizes of a face share its embedded program.
+    struct SizedFont
+    {
+        int face = 0;
+        long long size = 0; // hundredths of a point
+        const fonts::FaceMetrics *metrics = nullptr;
+        std::vector<long long> widths; // by new glyph, thousandths of 1/1000 em
+        int firstObject = 0; // Type0, CIDFont
+    };
+
     // A font of the document (family, style, size) on its face.
     struct FontUse
     {
         int face = -1; // -1: not shown by any page written
+        int sized = -1;
         const fonts::FaceMetrics *metrics = nullptr;
         long long size = 0; // hundredths of a point
         bool underline = false;
@@ -251,6 +265,7 @@ namespace {
     struct Context
     {
         std::vector<Face> faces;
+        std::vector<SizedFont> sizes;
         std::vector<FontUse> fonts; // by document font index
         std::vector<ImageUse> images; // by document image index
     };
@@ -312,8 +327,7 @@ namespace {
             QRgb stroke = 0x000000;
             long long lineWidth = 100; // hundredths of a point
             long long dash = 0; // hundredths of a point a dash unit; 0 solid
-            int face = -1;
-            long long fontSize = -1;
+            int font = -1; // SizedFont index
         };
 
         double x(double mm) const { return mm * PtPerMm; }
@@ -395,6 +409,7 @@ namespace {
             if (use.face < 0 || !use.metrics)
                 return;
             const Face &face = m_context.faces[size_t(use.face)];
+            const SizedFont &sized = m_context.sizes[size_t(use.sized)];
             const fonts::FaceMetrics &metrics = *use.metrics;
             const QRectF &box = item.box;
 
@@ -418,14 +433,13 @@ namespace {
             }
             setFill(item.color);
             beginText();
-            if (use.face != m_state.face || use.size != m_state.fontSize) {
+            if (use.sized != m_state.font) {
                 m_out += "/F";
-                appendInt(m_out, use.face + 1);
+                appendInt(m_out, use.sized + 1);
                 m_out += ' ';
                 appendHundredths(m_out, use.size);
                 m_out += " Tf\n";
-                m_state.face = use.face;
-                m_state.fontSize = use.size;
+                m_state.font = use.sized;
             }
             // A text starts where Qt's writer starts it: its origin in
             // reference pixels (1/720 in) cut down to whole 1/64 parts, as
@@ -440,7 +454,7 @@ namespace {
             m_out += " Td\n";
             m_lineX = gridX;
             m_lineY = gridY;
-            glyphs(item.text, face, metrics, use.size);
+            glyphs(item.text, face, sized, metrics);
             if (use.underline) {
                 endText();
                 const double thickness = use.underlineThickness;
@@ -461,37 +475,28 @@ namespace {
         }
 
         // The glyphs of one text as one string, each where the engine's
-        // measures put it: the widths of the font's dictionary place them
-        // (the engine's advances at the face's most used size), and a
-        // position is written only where those drift from the engine's by
-        // a twentieth of a thousandth of an em or more (other sizes, whose
-        // advances are rounded differently): text extraction then finds the
-        // words and columns it found in Qt's writer's files.
-        void glyphs(const QString &text, const Face &face, const fonts::FaceMetrics &metrics, long long size)
+        // measures put it. The font's widths are the engine's advances, so
+        // a position is written only where they drift apart by a twentieth
+        // of a thousandth of an em (characters past Latin-1, whose advance is
+        // the font's own): text extraction then finds the words and columns
+        // it found in Qt's writer's files.
+        void glyphs(const QString &text, const Face &face, const SizedFont &sized, const fonts::FaceMetrics &metrics)
         {
-            bool latin1 = true;
-            for (const QChar c : text) {
-                if (c.unicode() > 0xff) {
-                    latin1 = false;
-                    break;
-                }
-            }
             // Reference pixels (10 a point) to thousandths of an em.
-            const double scale = size > 0 ? 1000.0 / (double(size) / 100.0 * (fonts::ReferenceDpi / 72.0)) : 0;
+            const double scale
+                = sized.size > 0 ? 1000.0 / (double(sized.size) / 100.0 * (fonts::ReferenceDpi / 72.0)) : 0;
             std::string &out = m_glyphs;
             out.clear();
             bool adjusted = false, open = false;
             double written = 0, wanted = 0; // thousandths of an em
             forEachCodePoint(text, [&](char32_t code, const QChar *, int) {
-                const double advance = latin1 ? metrics.latin1Advance(uint8_t(code)) * scale : 0;
+                const bool measured = code < 256;
                 if (drawsNothing(code)) {
-                    wanted += advance;
+                    wanted += metrics.latin1Advance(uint8_t(code)) * scale;
                     return;
                 }
                 const uint16_t glyph = face.subset.renumbered[face.glyph(code)];
-                const double own = double(face.widths[glyph]) / 100.0;
-                if (!latin1)
-                    wanted = written;
+                const double own = double(sized.widths[glyph]) / 1000.0;
                 const double drift = written - wanted;
                 if (std::abs(drift) >= 0.05) {
                     const long long shift = std::llround(drift * 100.0);
@@ -508,7 +513,7 @@ namespace {
                 }
                 appendHex4(out, glyph);
                 written += own;
-                wanted += latin1 ? advance : own;
+                wanted += measured ? metrics.latin1Advance(uint8_t(code)) * scale : own;
             });
             if (open)
                 out += '>';
@@ -805,9 +810,18 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
             use.underlinePosition = sized.underlinePosition();
             use.underlineThickness = sized.lineThickness();
         }
+        const auto sizedOn = [&](int face) {
+            for (size_t i = 0; i < context.sizes.size(); ++i) {
+                if (context.sizes[i].face == face && context.sizes[i].size == use.size)
+                    return int(i);
+            }
+            context.sizes.push_back(SizedFont { face, use.size, use.metrics, {}, 0 });
+            return int(context.sizes.size() - 1);
+        };
         const auto known = std::find(faceKeys.begin(), faceKeys.end(), key);
         if (known != faceKeys.end()) {
             use.face = int(known - faceKeys.begin());
+            use.sized = sizedOn(use.face);
             return use;
         }
         Face face;
@@ -831,6 +845,7 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
         faceKeys.push_back(key);
         context.faces.push_back(std::move(face));
         use.face = int(context.faces.size() - 1);
+        use.sized = sizedOn(use.face);
         return use;
     };
 
@@ -853,8 +868,6 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
             {
                 const FontUse &use = useFont(item.resource);
                 face = &context.faces[size_t(use.face)];
-                face->texts.resize(context.fonts.size(), 0);
-                ++face->texts[item.resource];
             }
             forEachCodePoint(item.text, [&](char32_t code, const QChar *chars, int units) {
                 if (drawsNothing(code))
@@ -885,9 +898,7 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
         }
     }
 
-    // The subsets, and their widths: the engine's advances at the size the
-    // face shows most texts in (so those need no positions of their own),
-    // the font's for glyphs the engine has no advance of its own for.
+    // The subsets.
     for (Face &face : context.faces) {
         std::vector<uint16_t> used;
         for (size_t glyph = 0; glyph < face.used.size(); ++glyph) {
@@ -895,16 +906,6 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
                 used.push_back(uint16_t(glyph));
         }
         face.subset = face.font->subset(used);
-        face.widthsFrom = int(std::max_element(face.texts.begin(), face.texts.end()) - face.texts.begin());
-        const FontUse *most = face.texts.empty() ? nullptr : &context.fonts[size_t(face.widthsFrom)];
-        for (const uint16_t glyph : face.subset.original) {
-            const char32_t code = face.unicode[glyph];
-            double width = face.font->advance(glyph) * 1000.0 / face.font->unitsPerEm();
-            if (most && most->size > 0 && code > 0 && code < 256 && !drawsNothing(code))
-                width = most->metrics->latin1Advance(uint8_t(code)) * 1000.0
-                    / (double(most->size) / 100.0 * (fonts::ReferenceDpi / 72.0));
-            face.widths.push_back(std::llround(width * 100.0));
-        }
         QByteArray name = pdfName(face.font->postScriptName());
         if (name.isEmpty())
             name = pdfName(face.raw.familyName()) + (face.raw.weight() >= QFont::Bold ? "-Bold" : "");
@@ -914,13 +915,31 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
         face.baseFont = subsetTag(face) + '+' + name; // the tag hashes the name too
     }
 
+    // Widths: the engine's advances at each size (Latin-1, which it measures
+    // one by one), the font's own for the other glyphs.
+    for (SizedFont &sized : context.sizes) {
+        const Face &face = context.faces[size_t(sized.face)];
+        const double scale = sized.size > 0 ? 1000.0 / (double(sized.size) / 100.0 * (fonts::ReferenceDpi / 72.0)) : 0;
+        for (const uint16_t glyph : face.subset.original) {
+            const char32_t code = face.unicode[glyph];
+            double width = face.font->advance(glyph) * 1000.0 / face.font->unitsPerEm();
+            if (code > 0 && code < 256 && !drawsNothing(code) && sized.size > 0)
+                width = sized.metrics->latin1Advance(uint8_t(code)) * scale;
+            sized.widths.push_back(std::llround(width * 1000.0));
+        }
+    }
+
     // Object numbers, in the order the objects are written.
     int next = 1;
     const int catalog = next++, pageTree = next++, info = next++, resources = next++, metadata = next++;
     const int profile = options.archive ? next++ : 0;
+    for (SizedFont &sized : context.sizes) {
+        sized.firstObject = next;
+        next += 2;
+    }
     for (Face &face : context.faces) {
         face.firstObject = next;
-        next += 6;
+        next += 4;
     }
     std::vector<ImageData> images;
     context.images.assign(imageUsed.size(), ImageUse {});
@@ -964,8 +983,8 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
     file.object(info, infoBody);
 
     QByteArray fontList, imageList;
-    for (size_t i = 0; i < context.faces.size(); ++i)
-        fontList += " /F" + number(qsizetype(i) + 1) + ' ' + reference(context.faces[i].firstObject);
+    for (size_t i = 0; i < context.sizes.size(); ++i)
+        fontList += " /F" + number(qsizetype(i) + 1) + ' ' + reference(context.sizes[i].firstObject);
     for (const ImageUse &use : context.images) {
         if (use.object)
             imageList += " /Im" + number(use.name) + ' ' + reference(use.object);
@@ -982,24 +1001,28 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
     if (archive)
         file.stream(profile, " /N 3 /Alternate /DeviceRGB", deflate(iccProfile()), true);
 
-    for (const Face &face : context.faces) {
-        const int type0 = face.firstObject, cidFont = type0 + 1, descriptor = type0 + 2, program = type0 + 3,
-                  toUnicode = type0 + 4, cidSet = type0 + 5;
-        const TrueTypeFont &font = *face.font;
+    for (const SizedFont &sized : context.sizes) {
+        const Face &face = context.faces[size_t(sized.face)];
+        const int type0 = sized.firstObject, cidFont = type0 + 1;
         file.object(type0,
             "<< /Type /Font /Subtype /Type0 /BaseFont /" + face.baseFont + " /Encoding /Identity-H /DescendantFonts ["
-                + reference(cidFont) + "] /ToUnicode " + reference(toUnicode) + " >>");
+                + reference(cidFont) + "] /ToUnicode " + reference(face.firstObject + 2) + " >>");
         std::string widths;
-        for (size_t i = 0; i < face.widths.size(); ++i) {
+        for (size_t i = 0; i < sized.widths.size(); ++i) {
             if (i)
                 widths += ' ';
-            appendHundredths(widths, face.widths[i]);
+            appendFixed(widths, sized.widths[i], 3);
         }
         file.object(cidFont,
             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + face.baseFont
                 + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-                + reference(descriptor) + " /CIDToGIDMap /Identity /W [0 ["
+                + reference(face.firstObject) + " /CIDToGIDMap /Identity /W [0 ["
                 + QByteArray(widths.data(), qsizetype(widths.size())) + "]] >>");
+    }
+    for (const Face &face : context.faces) {
+        const int descriptor = face.firstObject, program = descriptor + 1, toUnicode = descriptor + 2,
+                  cidSet = descriptor + 3;
+        const TrueTypeFont &font = *face.font;
         // Unrounded, as text extraction derives a line's box from them.
         const auto scaled = [&](int units) {
             std::string text;
