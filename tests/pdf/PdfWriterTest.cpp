@@ -12,6 +12,7 @@
 #include "platform/reporting/pdf/PdfWriter.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -252,6 +253,29 @@ TEST(PdfWriter, DashedRulesDashThreePenWidthsOnTwoOff)
     ASSERT_GE(dash, 0);
     EXPECT_GT(content.indexOf(" l S", dash), dash);
     EXPECT_LT(content.indexOf(" re B"), dash) << "the cell's border is drawn solid, before the dash is set";
+}
+
+TEST(PdfWriter, PrintingToAFileWritesTheChosenPagesWithTheEnginesWriter)
+{
+    if (!haveTools(kTools))
+        GTEST_SKIP() << "poppler-utils not installed";
+    auto document = std::make_shared<Document>(*handmade(QStringLiteral("primeira")));
+    auto second = std::make_shared<Page>(document->page(0));
+    second->number = 2;
+    second->items.front().text = QStringLiteral("segunda");
+    document->addPage(second);
+    Files files;
+    const QString path = files.path(QStringLiteral("impresso.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPrintRange(QPrinter::CurrentPage);
+    EXPECT_EQ(PrinterDevice::printDocument(*document, printer, 2), std::vector<int>({ 2 }));
+    EXPECT_EQ(pdfText(path, false).trimmed(), QStringLiteral("segunda"));
+    // The engine's subsets carry their tag (Qt's printer names its fonts without one).
+    const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), { path }).out);
+    EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("\\n[A-Z]{6}\\+LiberationSans|\\n[A-Z]{6}\\+Arial"))))
+        << fonts.toStdString();
 }
 
 TEST(PdfWriter, NoPageChosenGivesOneBlankPage)
