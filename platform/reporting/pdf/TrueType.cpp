@@ -31,8 +31,9 @@ namespace {
     {
         if (at < 0 || at + 2 > table.size())
             return;
-        table[at] = char(value >> 8);
-        table[at + 1] = char(value & 0xff);
+        char *bytes = table.data() + at;
+        bytes[0] = char(value >> 8);
+        bytes[1] = char(value & 0xff);
     }
 
     void put32(QByteArray &table, qsizetype at, uint32_t value)
