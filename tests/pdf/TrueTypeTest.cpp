@@ -19,7 +19,7 @@ uint32_t fileChecksum(const QByteArray &font)
     for (qsizetype i = 0; i < font.size(); i += 4) {
         uint32_t word = 0;
         for (qsizetype k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < font.size() ? uchar(font[i + k]) : 0u);
+            word = (word << 8) | (i + k < font.size() ? uchar(font.constData()[i + k]) : 0u);
         sum += word;
     }
     return sum;
@@ -34,7 +34,7 @@ TEST(TrueTypeSubset, KeepsTheGlyphsUsedWithTheirPartsAndDrawsThemAsTheFullFont)
     ASSERT_TRUE(font.valid());
 
     const QString text = QStringLiteral("Aáçõ–");
-    const QList<quint32> glyphs = full.glyphIndexesForString(text);
+    const auto glyphs = full.glyphIndexesForString(text); // QVector in Qt 5, QList in Qt 6
     std::vector<uint16_t> used(glyphs.begin(), glyphs.end());
     const TrueTypeFont::Subset subset = font.subset(used);
     EXPECT_LT(subset.program.size(), full.fontTable("glyf").size()) << "a subset, not the font";
