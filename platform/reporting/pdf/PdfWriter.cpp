@@ -791,7 +791,6 @@ QByteArray write(const Document &document, const std::vector<int> &pageIndexes, 
     // Fonts: one face per font program, found the way the painter finds it.
     Context context;
     context.fonts.resize(size_t(document.fontCount()));
-    std::vector<int> faceOf(size_t(document.fontCount()), -1);
     std::vector<QString> faceKeys;
     const auto useFont = [&](uint16_t index) -> FontUse & {
         FontUse &use = context.fonts[index];
