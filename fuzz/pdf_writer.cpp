@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 using namespace platform::reporting;
 
@@ -36,6 +37,8 @@ QRgb rgbAt(const uint8_t *data)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -43,6 +46,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // down in an order the application object does not survive.
     alignas(QGuiApplication) static unsigned char appStorage[sizeof(QGuiApplication)];
     new (appStorage) QGuiApplication(*argc, *argv);
+    // Fontconfig keeps what it loads for the process: loaded here, before the
+    // leak checks, by one document with every font and a character past
+    // Latin-1 (which the measures look up through the font database).
+    std::vector<uint8_t> warm { 0 };
+    for (uint8_t font = 0; font < 3; ++font) {
+        const uint8_t item[24] = { 0, 0, font, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3 };
+        warm.insert(warm.end(), item, item + 24);
+        const uint8_t text[6] = { 0x13, 0x20, 0x41, 0, 0x2d, 0x4e }; // "–A" and a character no font here has
+        warm.insert(warm.end(), text, text + 6);
+    }
+    LLVMFuzzerTestOneInput(warm.data(), warm.size());
     return 0;
 }
 
