@@ -11,6 +11,7 @@
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/PagePainter.h"
 #include "platform/reporting/Report.h"
+#include "QtPdfReference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <array>
@@ -163,6 +165,40 @@ void BM_PdfFromPages(benchmark::State &state)
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_PdfFromPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The engine's writer and Qt's (the reference it replaced, drawing the same
+// pages through the page painter) side by side on the same pages, each file
+// written whole. The processor time is the whole process's: the engine's
+// writer compresses pages on worker threads.
+void BM_PdfEngineWriter(benchmark::State &state)
+{
+    ListReport list;
+    const std::shared_ptr<Document> document = list.report.produce();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("engine.pdf");
+    for (auto _ : state)
+        PdfDevice::write(*document, path);
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PdfEngineWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_PdfQtWriter(benchmark::State &state)
+{
+    ListReport list;
+    const std::shared_ptr<Document> document = list.report.produce();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("qt.pdf");
+    for (auto _ : state) {
+        const QByteArray bytes = pdftest::renderWithQPdfWriter(*document);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            state.SkipWithError("the reference file could not be written");
+            return;
+        }
+    }
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PdfQtWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 // The floor: the very items the engine draws for the list (cells with their
 // fills, texts at their baselines with their fonts and colours, the header's

@@ -7,9 +7,9 @@
 #include "platform/reporting/OutputFile.h"
 #include "platform/reporting/OutputNames.h"
 #include "platform/reporting/PagePainter.h"
-#include "platform/reporting/PdfMetadata.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportError.h"
+#include "platform/reporting/pdf/PdfWriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,7 +19,6 @@
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -69,46 +68,15 @@ namespace {
         return QLatin1Char('"') + escaped + QLatin1Char('"');
     }
 
-    // The chosen pages as one PDF, in memory: the information dictionary is
-    // completed (pdfmetadata::rewriteInfo) before a byte reaches the file, and
-    // the file is then written whole through OutputFile, whose errors show.
-    QByteArray renderPdf(const Document &document, const std::vector<int> &pages, int resolution, bool archive,
-        const QString &target)
+    // The chosen pages as one PDF, in memory, written whole through
+    // OutputFile afterwards, whose errors show.
+    QByteArray renderPdf(const Document &document, const std::vector<int> &pages, bool archive, const QString &target)
     {
-        const DocumentInfo &info = document.info();
-        const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
-        QByteArray pdf;
-        {
-            QBuffer buffer(&pdf);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            if (archive)
-                writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-            writer.setTitle(info.title);
-            writer.setCreator(info.creator);
-            writer.setDocumentXmpMetadata(pdfmetadata::xmp(info, created, archive));
-            writer.setResolution(resolution);
-            if (!pages.empty())
-                writer.setPageLayout(layoutFor(document.page(pages.front())));
-            QPainter painter;
-            if (!painter.begin(&writer))
-                throw ReportError(QStringLiteral("Não foi possível gerar o PDF \"%1\"").arg(target));
-            const double pxPerMm = writer.resolution() / 25.4;
-            bool first = true;
-            for (const int index : pages) {
-                const Page &page = document.page(index);
-                if (!first) {
-                    writer.setPageLayout(layoutFor(page));
-                    writer.newPage();
-                }
-                first = false;
-                paintPage(painter, document, page, pxPerMm);
-            }
-            if (!painter.end())
-                throw ReportError(QStringLiteral("Não foi possível gerar o PDF \"%1\"").arg(target));
-        }
-        pdfmetadata::rewriteInfo(pdf, info, created);
-        return pdf;
+        pdf::WriteOptions options;
+        options.archive = archive;
+        options.target = target;
+        options.created = document.info().created.isValid() ? document.info().created : QDateTime::currentDateTime();
+        return pdf::write(document, pages, options);
     }
 
     // PNG's chunk checksum (CRC-32, ISO 3309).
@@ -280,7 +248,7 @@ void PdfDevice::write(const Document &document, const QString &path, const Optio
 {
     std::vector<int> pages(size_t(document.pageCount()));
     std::iota(pages.begin(), pages.end(), 0);
-    OutputFile::write(path, renderPdf(document, pages, 1200, options.archive, path));
+    OutputFile::write(path, renderPdf(document, pages, options.archive, path));
 }
 
 QImage PngDevice::render(const Document &document, int pageIndex, int dpi)
@@ -481,9 +449,9 @@ std::vector<int> PrinterDevice::printDocument(const Document &document, QPrinter
     if (!fileTarget.isEmpty()) {
         // Printing to a file is an output like the others: the printer's own
         // file writing reports no error (a full disk leaves a cut PDF that it
-        // calls printed), so the same PDF engine renders the chosen pages, with
-        // the report's metadata, and the file is written whole or not at all.
-        OutputFile::write(fileTarget, renderPdf(document, pages, printer.resolution(), false, fileTarget));
+        // calls printed), so the engine's PDF writer writes the chosen pages,
+        // with the report's metadata, and the file is written whole or not at all.
+        OutputFile::write(fileTarget, renderPdf(document, pages, false, fileTarget));
         return numbers;
     }
     QPainter painter;

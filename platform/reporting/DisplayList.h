@@ -68,6 +68,7 @@ public:
     uint16_t fontIndex(const FontSpec &font); // interned
     uint16_t imageIndex(const QImage &image); // interned by the image's cache key
     int fontCount() const { return int(m_fonts.size()); }
+    int imageCount() const { return int(m_images.size()); }
 
     // Memory held by the cache (items, texts, images), for the budget checks.
     size_t approximateBytes() const;

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <cstdint>
 
 class QThread;
 
@@ -69,6 +70,9 @@ namespace fonts {
         double textWidth(const QString &text) const;
         double lineHeight() const { return m_lineHeight; } // ascent + descent, the height of one line
         double ascent() const { return m_ascent; } // top of the line to the baseline
+        // One Latin-1 character's advance in reference pixels (ReferenceDpi),
+        // as textWidth sums them: for writers that place every glyph.
+        double latin1Advance(uint8_t code) const { return m_advances[code]; }
 
     private:
         double otherTextWidth(const QString &text) const;

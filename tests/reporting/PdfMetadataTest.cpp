@@ -117,18 +117,6 @@ TEST_P(PdfMetadataTest, TitleAuthorCreatorAndThePinnedDateAreReadBack)
 
 INSTANTIATE_TEST_SUITE_P(PlainAndArchive, PdfMetadataTest, ::testing::Bool());
 
-TEST(PdfMetadata, AFileNotLaidOutAsExpectedIsLeftAsItWas)
-{
-    const DocumentInfo info { QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("C"), {} };
-    const QDateTime when(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
-    for (const QByteArray &broken : { QByteArray(), QByteArray("%PDF-1.4\nno table\n%%EOF"),
-             QByteArray("%PDF-1.4\nxref\n0 2\n0000000000 65535 f \ntrailer\n<< /Size 2 /Info 1 0 R >>\nstartxref\n9\n%%EOF") }) {
-        QByteArray pdf = broken;
-        EXPECT_FALSE(pdfmetadata::rewriteInfo(pdf, info, when)) << broken.constData();
-        EXPECT_EQ(pdf, broken);
-    }
-}
-
 TEST(PdfMetadata, DatesCarryTheirOffset)
 {
     const QDateTime saoPaulo(QDate(2024, 3, 6), QTime(9, 30, 15), QTimeZone(-3 * 3600));
