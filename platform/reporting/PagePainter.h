@@ -1,5 +1,7 @@
-// The one routine that draws a produced page; the viewer, the printer, the PDF
-// writer and the PNG export all go through it, so they show the same thing.
+// The one routine that paints a produced page; the viewer, the printer and the
+// PNG export all go through it, so they show the same thing. The PDF writer
+// (pdf/PdfWriter.h) writes the same items and follows this routine's
+// geometry: baselines, alignment, clipping, pen placement and dashes.
 #pragma once
 
 #include <QPointF>

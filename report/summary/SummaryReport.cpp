@@ -386,7 +386,7 @@ void SummaryReport::Private::buildFooter()
     footer.addLabel(QStringLiteral("KORVELIN Software"), { 0.79, 5.91, 25.82, 3.30 }, arial(8));
     footer.addLabel(QStringLiteral("Emissão:"), { 214.00, 5.91, 11.64, 3.18 }, arial(8));
     SystemVariable &issued
-        = footer.addSystemVariable(SystemVariable::Type::PrintDateTime, { 226.43, 5.82, 24.00, 3.70 }, arial(8));
+        = footer.addSystemVariable(SystemVariable::Type::PrintDateTime, { 226.43, 5.91, 24.00, 3.18 }, arial(8));
     issued.setName(QStringLiteral("SvEmissao"));
     issued.setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     SystemVariable &page = footer.addSystemVariable(
