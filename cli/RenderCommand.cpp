@@ -4,6 +4,7 @@
 // devices instead (PDF, PNG, text dump), plus the printed grid and the raw
 // statement rows as CSV and the map as a spreadsheet.
 #include "cli/Command.h"
+#include "cli/CommandSupport.h"
 
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
@@ -40,72 +41,6 @@
 namespace phmap::cli {
 
 namespace {
-
-    // The module-wide objects the window needs, as the module's start-up
-    // creates them, released when the command ends.
-    class ModuleObjects
-    {
-    public:
-        explicit ModuleObjects(const data::ModuleSettings &settings)
-            : m_library(std::make_unique<data::TGlobal_Library>(settings))
-        {
-            data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
-            data::Global_Library = m_library.get();
-        }
-        ~ModuleObjects() { data::Global_Library = nullptr; }
-        ModuleObjects(const ModuleObjects &) = delete;
-        ModuleObjects &operator=(const ModuleObjects &) = delete;
-
-    private:
-        std::unique_ptr<data::TGlobal_Library> m_library;
-    };
-
-    // A comma-separated option as memo lines; blanks around a value are kept
-    // out, empty items dropped.
-    QStringList listOption(const QCommandLineParser &parser, const QCommandLineOption &option)
-    {
-        QStringList values;
-        for (const QString &value : parser.values(option)) {
-            for (const QString &item : value.split(QLatin1Char(','))) {
-                if (!item.trimmed().isEmpty())
-                    values << item.trimmed();
-            }
-        }
-        return values;
-    }
-
-    // Typed options are read whole: "2026-12-16 garbage" is no date, and a
-    // number is digits, not whatever a lenient parser makes of the text.
-    bool whole(const QString &text, const char *pattern)
-    {
-        return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(QLatin1String(pattern))).match(text).hasMatch();
-    }
-
-    // --clock ISO, else SOURCE_DATE_EPOCH (seconds, UTC), else the real clock.
-    std::optional<QDateTime> pinnedClock(const QCommandLineParser &parser, const QCommandLineOption &clockOption)
-    {
-        if (parser.isSet(clockOption)) {
-            const QString text = parser.value(clockOption);
-            QDateTime clock;
-            if (whole(text, "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}(:\\d{2})?"))
-                clock = QDateTime::fromString(text, Qt::ISODate);
-            else if (whole(text, "\\d{4}-\\d{2}-\\d{2}"))
-                clock = QDate::fromString(text, Qt::ISODate).startOfDay();
-            if (!clock.isValid())
-                throw UsageError(QStringLiteral(
-                    "--clock recebe exatamente YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM ou YYYY-MM-DD, não '%1'").arg(text));
-            return clock;
-        }
-        if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
-            const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
-            if (!whole(text, "\\d{1,12}"))
-                throw UsageError(QStringLiteral("SOURCE_DATE_EPOCH deve ser um número inteiro de segundos, não '%1'").arg(text));
-            // Shown as the wall clock of UTC, so that every machine prints the same.
-            const QDateTime utc = QDateTime::fromSecsSinceEpoch(text.toLongLong(), QTimeZone::utc());
-            return QDateTime(utc.date(), utc.time());
-        }
-        return std::nullopt;
-    }
 
     // Every row of a statement as the database layer reads it: the column
     // names, then the values as text (null as an empty field).

@@ -3,6 +3,7 @@
 // pages of the summary report to PDF or PNG, its tables to a spreadsheet with
 // native charts or to CSV files (one per table).
 #include "cli/Command.h"
+#include "cli/CommandSupport.h"
 
 #include "data/DatabaseRoutines.h"
 #include "data/FormatSettings.h"
@@ -31,78 +32,16 @@
 
 namespace phmap::cli {
 
-// Names of their own: the commands are also built as one unit.
 namespace {
-
-    class SummaryModuleObjects
-    {
-    public:
-        explicit SummaryModuleObjects(const data::ModuleSettings &settings)
-            : m_library(std::make_unique<data::TGlobal_Library>(settings))
-        {
-            data::FormatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
-            data::Global_Library = m_library.get();
-        }
-        ~SummaryModuleObjects() { data::Global_Library = nullptr; }
-        SummaryModuleObjects(const SummaryModuleObjects &) = delete;
-        SummaryModuleObjects &operator=(const SummaryModuleObjects &) = delete;
-
-    private:
-        std::unique_ptr<data::TGlobal_Library> m_library;
-    };
-
-    QStringList listValues(const QCommandLineParser &parser, const QCommandLineOption &option)
-    {
-        QStringList values;
-        for (const QString &value : parser.values(option)) {
-            for (const QString &item : value.split(QLatin1Char(','))) {
-                if (!item.trimmed().isEmpty())
-                    values << item.trimmed();
-            }
-        }
-        return values;
-    }
-
-    bool matchesWhole(const QString &text, const char *pattern)
-    {
-        return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(QLatin1String(pattern))).match(text).hasMatch();
-    }
 
     QDate dateValue(const QCommandLineParser &parser, const QCommandLineOption &option)
     {
         const QString text = parser.value(option);
-        const QDate date = matchesWhole(text, "\\d{4}-\\d{2}-\\d{2}") ? QDate::fromString(text, Qt::ISODate) : QDate();
+        const QDate date = whole(text, "\\d{4}-\\d{2}-\\d{2}") ? QDate::fromString(text, Qt::ISODate) : QDate();
         if (!date.isValid())
             throw UsageError(QStringLiteral("--%1 recebe exatamente uma data como YYYY-MM-DD, não '%2'")
                                  .arg(option.names().first(), text));
         return date;
-    }
-
-    // --clock ISO, else SOURCE_DATE_EPOCH (seconds, UTC), else the real clock.
-    std::optional<QDateTime> pinnedIssueClock(const QCommandLineParser &parser, const QCommandLineOption &clockOption)
-    {
-        if (parser.isSet(clockOption)) {
-            const QString text = parser.value(clockOption);
-            QDateTime clock;
-            if (matchesWhole(text, "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}(:\\d{2})?"))
-                clock = QDateTime::fromString(text, Qt::ISODate);
-            else if (matchesWhole(text, "\\d{4}-\\d{2}-\\d{2}"))
-                clock = QDate::fromString(text, Qt::ISODate).startOfDay();
-            if (!clock.isValid())
-                throw UsageError(QStringLiteral(
-                    "--clock recebe exatamente YYYY-MM-DDTHH:MM:SS, YYYY-MM-DDTHH:MM ou YYYY-MM-DD, não '%1'")
-                                     .arg(text));
-            return clock;
-        }
-        if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
-            const QString text = qEnvironmentVariable("SOURCE_DATE_EPOCH");
-            if (!matchesWhole(text, "\\d{1,12}"))
-                throw UsageError(
-                    QStringLiteral("SOURCE_DATE_EPOCH deve ser um número inteiro de segundos, não '%1'").arg(text));
-            const QDateTime utc = QDateTime::fromSecsSinceEpoch(text.toLongLong(), QTimeZone::utc());
-            return QDateTime(utc.date(), utc.time());
-        }
-        return std::nullopt;
     }
 
 } // namespace
@@ -177,7 +116,7 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         settingsPath = parser.value(settingsOption);
         const QString lineText = parser.value(lineOption);
-        if (!matchesWhole(lineText, "\\d{1,15}"))
+        if (!whole(lineText, "\\d{1,15}"))
             throw UsageError(
                 QStringLiteral("--line recebe o número da linha (só dígitos, como 1 ou 12), não '%1'").arg(lineText));
         request.idLinhaProducao = lineText.toDouble();
@@ -192,11 +131,11 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
                                  .arg(days)
                                  .arg(report::summary::kMaxRangeDays));
         const QString situacaoText = parser.value(situacaoOption);
-        if (!matchesWhole(situacaoText, "[0-2]"))
+        if (!whole(situacaoText, "[0-2]"))
             throw UsageError(QStringLiteral("--situacao recebe exatamente 0, 1 ou 2, não '%1'").arg(situacaoText));
         request.situacao = situacaoText.toInt();
         const QString dpiText = parser.value(dpiOption);
-        dpi = matchesWhole(dpiText, "\\d{2,4}") ? dpiText.toInt() : 0;
+        dpi = whole(dpiText, "\\d{2,4}") ? dpiText.toInt() : 0;
         if (dpi < 10 || dpi > 1200)
             throw UsageError(QStringLiteral("--dpi recebe um número inteiro de 10 a 1200, não '%1'").arg(dpiText));
         if (!parser.isSet(pdfOption) && !parser.isSet(pngOption) && !parser.isSet(xlsxOption)
@@ -204,13 +143,13 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
             throw UsageError(QStringLiteral("nada a gravar: informe --pdf, --png-dir, --xlsx, --csv-dir ou --text"));
         if (parser.isSet(pdfArchiveOption) && !parser.isSet(pdfOption))
             throw UsageError(QStringLiteral("--pdf-a precisa de --pdf ARQUIVO"));
-        clock = pinnedIssueClock(parser, clockOption);
-        request.destinos = listValues(parser, destinosOption);
+        clock = pinnedClock(parser, clockOption);
+        request.destinos = listOption(parser, destinosOption);
         // Lots, chambers and ages are whole numbers; a value that is not one
         // is refused naming the option it came with.
         for (const QCommandLineOption *numbers : { &lotesOption, &camarasOption, &idadesOption }) {
             QList<int32_t> values;
-            for (const QString &value : listValues(parser, *numbers)) {
+            for (const QString &value : listOption(parser, *numbers)) {
                 try {
                     values << report::textToInteger(value);
                 } catch (const report::InvalidInteger &) {
@@ -254,7 +193,7 @@ int runResumo(const QStringList &args, QTextStream &out, QTextStream &err)
                     base + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
         }
     }
-    SummaryModuleObjects module(moduleSettings);
+    ModuleObjects module(moduleSettings);
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
     } catch (const platform::db::DbError &e) {

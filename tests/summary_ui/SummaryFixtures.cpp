@@ -3,6 +3,7 @@
 
 #include "platform/hostdb/DemoData.h"
 #include "platform/hostdb/Settings.h"
+#include "report/summary/Statistics.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,22 +13,10 @@ namespace summarytest {
 
 using namespace report::summary;
 
+// The figures' own interval, so the fixtures look like what the load gives.
 Proportion proportion(int64_t count, int64_t total)
 {
-    Proportion p;
-    p.count = count;
-    p.total = total;
-    if (total <= 0)
-        return p;
-    const double n = double(total);
-    const double share = double(count) / n;
-    const double z = 1.959963984540054;
-    const double centre = (share + z * z / (2 * n)) / (1 + z * z / n);
-    const double half = z / (1 + z * z / n) * std::sqrt(share * (1 - share) / n + z * z / (4 * n * n));
-    p.share = share;
-    p.low = std::max(0.0, centre - half);
-    p.high = std::min(1.0, centre + half);
-    return p;
+    return wilson(count, total);
 }
 
 namespace {
