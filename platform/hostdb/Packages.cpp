@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::hostdb {
@@ -15,10 +18,65 @@ namespace {
 
     using Body = void (*)(HostSession &, sqlite3_context *, int, sqlite3_value **);
 
+    // The destinations' codes and priorities, read once and read again only
+    // after the database has changed: CONCATENA_DESTINO runs once per animal
+    // and would otherwise look each destination up again.
+    class DestinationCatalogue
+    {
+    public:
+        struct Entry
+        {
+            std::string sigla;
+            bool hasPriority;
+            double priority;
+        };
+
+        // Null for a key the catalogue does not have; valid until refresh().
+        const Entry *find(double id) const
+        {
+            const auto it = m_entries.find(id);
+            return it == m_entries.end() ? nullptr : &it->second;
+        }
+
+        void refresh(HostSession &s)
+        {
+            sqlite3 *db = s.db();
+            unsigned int version = 0;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+            const sqlite3_int64 changes = sqlite3_total_changes64(db);
+            if (m_loaded && version == m_version && changes == m_changes)
+                return;
+            detail::Statement &q = s.cached("SELECT ID_DESTINO_ABATE, SIGLA, PRIORIDADE FROM NEXOR_PEC__DESTINO_ABATE");
+            q.reset();
+            m_entries.clear();
+            {
+                HostSession::Trusted trusted(s);
+                sqlite3_stmt *stmt = q.handle();
+                while (q.step()) {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+                    m_entries[sqlite3_column_double(stmt, 0)]
+                        = Entry { text ? std::string(text, size_t(sqlite3_column_bytes(stmt, 1))) : std::string(),
+                              sqlite3_column_type(stmt, 2) != SQLITE_NULL, sqlite3_column_double(stmt, 2) };
+                }
+                q.reset();
+            }
+            m_loaded = true;
+            m_version = version;
+            m_changes = changes;
+        }
+
+    private:
+        bool m_loaded = false;
+        unsigned int m_version = 0;
+        sqlite3_int64 m_changes = 0;
+        std::unordered_map<double, Entry> m_entries;
+    };
+
     struct Registration
     {
         std::shared_ptr<HostSession> session;
         Body body;
+        DestinationCatalogue destinations; // used by CONCATENA_DESTINO only
     };
 
     void dispatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -43,7 +101,7 @@ namespace {
 
     void registerFunction(const std::shared_ptr<HostSession> &session, const char *name, int argc, Body body)
     {
-        auto reg = std::make_unique<Registration>(Registration { session, body });
+        auto reg = std::make_unique<Registration>(Registration { session, body, {} });
         // On failure SQLite calls the destructor itself, so ownership passes here.
         const int rc = sqlite3_create_function_v2(
             session->db(), name, argc, SQLITE_UTF8, reg.release(), &dispatch, nullptr, nullptr, &destroyRegistration);
@@ -69,17 +127,42 @@ namespace {
             sqlite3_result_double(ctx, value);
     }
 
-    // The side argument of the packages: 'A', 'B', or either side ('AB' or none).
-    QString sideArgument(sqlite3_value *value)
+    // The side argument of the packages: 'A', 'B', or either side ('AB' or
+    // none), read as bytes: these functions run once per report line.
+    char sideArgument(sqlite3_value *value)
     {
         if (!value || sqlite3_value_type(value) == SQLITE_NULL)
-            return {};
-        const QString side = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)));
-        if (side == QLatin1String("A") || side == QLatin1String("B"))
-            return side;
-        if (side == QLatin1String("AB") || side.isEmpty())
-            return {};
-        throw db::DbError(QStringLiteral("ORA-20002: Banda inválida: '%1'.").arg(side));
+            return 0;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const std::string_view side(text ? text : "", size_t(sqlite3_value_bytes(value)));
+        if (side == "A" || side == "B")
+            return side.front();
+        if (side == "AB" || side.empty())
+            return 0;
+        throw db::DbError(QStringLiteral("ORA-20002: Banda inválida: '%1'.")
+                              .arg(QString::fromUtf8(side.data(), qsizetype(side.size()))));
+    }
+
+    void bindSide(detail::Statement &q, int pos, char side)
+    {
+        if (side)
+            sqlite3_bind_text(q.handle(), pos, &side, 1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(q.handle(), pos);
+    }
+
+    std::string_view columnBytes(sqlite3_stmt *stmt, int col)
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, col))) : std::string_view();
+    }
+
+    void resultBytes(sqlite3_context *ctx, const std::string &text)
+    {
+        if (text.empty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
     }
 
     // Reads every row's first column as text through a cached statement.
@@ -94,17 +177,29 @@ namespace {
         return values;
     }
 
-    // Ascending anomaly codes: numeric codes by value, before any other text.
-    bool codeLess(const QString &a, const QString &b)
+    // An anomaly code with its numeric value, parsed once: the codes are
+    // ordered numeric ones by value, before any other text.
+    struct Code
     {
-        const QString ta = a.trimmed(), tb = b.trimmed();
-        bool na = false, nb = false;
-        const double va = ta.toDouble(&na), vb = tb.toDouble(&nb);
-        if (na != nb)
-            return na;
-        if (na && va != vb)
-            return va < vb;
-        return a < b;
+        std::string text;
+        bool numeric;
+        double value;
+    };
+
+    Code parsedCode(std::string_view text)
+    {
+        bool ok = false;
+        const double value = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toDouble(&ok);
+        return { std::string(text), ok, ok ? value : 0.0 };
+    }
+
+    bool codeLess(const Code &a, const Code &b)
+    {
+        if (a.numeric != b.numeric)
+            return a.numeric;
+        if (a.numeric && a.value != b.value)
+            return a.value < b.value;
+        return a.text < b.text;
     }
 
     // --- NEXOR.PKG_NEXOR -------------------------------------------------------
@@ -148,48 +243,64 @@ namespace {
         if (argc < 1 || argc > 2)
             throw db::DbError(
                 QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'CONCATENA_DESTINO'"));
-        const QString side = sideArgument(argc > 1 ? argv[1] : nullptr);
-        // Called once per report line: no ORDER BY or GROUP BY here, which would
-        // build a temporary b-tree per call; the few rows are ordered below.
-        detail::Statement &q = s.cached("SELECT D.ID_DESTINO_ABATE, D.SIGLA, D.PRIORIDADE"
-                                        " FROM NEXOR_PEC__REGISTRO_ABATE_DESTINO RD"
-                                        " JOIN NEXOR_PEC__DESTINO_ABATE D ON D.ID_DESTINO_ABATE = RD.ID_DESTINO_ABATE"
-                                        " WHERE RD.ID_REGISTRO_ABATE = ?1 AND (?2 IS NULL OR RD.BANDA = ?2)");
+        const char side = sideArgument(argc > 1 ? argv[1] : nullptr);
+        // Called once per report line: no ORDER BY, GROUP BY or join here,
+        // which would build a temporary b-tree or look a destination up per
+        // row; the rows come from the key's index alone and the few
+        // destinations are ordered below, as bytes.
+        detail::Statement &q = s.cached("SELECT ID_DESTINO_ABATE FROM NEXOR_PEC__REGISTRO_ABATE_DESTINO"
+                                        " WHERE ID_REGISTRO_ABATE = ?1 AND (?2 IS NULL OR BANDA = ?2)");
+        DestinationCatalogue &catalogue = static_cast<Registration *>(sqlite3_user_data(ctx))->destinations;
         q.reset();
-        q.bindValue(1, argv[0]).bind(2, side);
+        q.bindValue(1, argv[0]);
+        bindSide(q, 2, side);
         struct Destination
         {
             double id;
-            QString sigla;
-            bool hasPriority;
-            double priority;
+            const DestinationCatalogue::Entry *entry;
         };
         std::vector<Destination> found;
+        found.reserve(8);
         {
             HostSession::Trusted trusted(s);
+            sqlite3_stmt *stmt = q.handle();
+            bool checked = false;
             while (q.step()) {
-                const double id = q.columnDouble(0);
+                // Only once a row has been read is the read transaction open
+                // that shows whether another connection changed the database.
+                if (!checked) {
+                    catalogue.refresh(s);
+                    checked = true;
+                }
+                const double id = sqlite3_column_double(stmt, 0);
                 // Either side may list a destination: each one is named once.
-                if (std::none_of(found.begin(), found.end(), [&](const Destination &d) { return d.id == id; }))
-                    found.push_back({ id, q.columnText(1), !q.isNull(2), q.columnDouble(2) });
+                if (std::any_of(found.begin(), found.end(), [&](const Destination &d) { return d.id == id; }))
+                    continue;
+                if (const DestinationCatalogue::Entry *entry = catalogue.find(id))
+                    found.push_back({ id, entry });
             }
             q.reset();
         }
         // By priority (none last, as Oracle sorts NULLs), then code, then key.
         std::sort(found.begin(), found.end(), [](const Destination &a, const Destination &b) {
-            if (a.hasPriority != b.hasPriority)
-                return a.hasPriority;
-            if (a.hasPriority && a.priority != b.priority)
-                return a.priority < b.priority;
-            if (a.sigla != b.sigla)
-                return a.sigla < b.sigla;
+            const DestinationCatalogue::Entry &x = *a.entry, &y = *b.entry;
+            if (x.hasPriority != y.hasPriority)
+                return x.hasPriority;
+            if (x.hasPriority && x.priority != y.priority)
+                return x.priority < y.priority;
+            if (x.sigla != y.sigla)
+                return x.sigla < y.sigla;
             return a.id < b.id;
         });
-        QStringList siglas;
-        for (const Destination &d : found)
-            if (!d.sigla.isEmpty())
-                siglas << d.sigla;
-        resultText(ctx, siglas.join(QStringLiteral(", ")));
+        std::string siglas;
+        for (const Destination &d : found) {
+            if (d.entry->sigla.empty())
+                continue;
+            if (!siglas.empty())
+                siglas += ", ";
+            siglas += d.entry->sigla;
+        }
+        resultBytes(ctx, siglas);
     }
 
     // --- NEXOR_PEC.PKG_HISTORICO_ANOMALIA --------------------------------------
@@ -197,15 +308,30 @@ namespace {
     void concatenaAnomalias(HostSession &s, sqlite3_context *ctx, int, sqlite3_value **argv)
     {
         // Arguments 3 and 4 (always 0 in the report) select nothing here.
-        const QString side = sideArgument(argv[4]);
+        const char side = sideArgument(argv[4]);
         detail::Statement &q = s.cached("SELECT CODIGO_ANOMALIA FROM NEXOR_PEC__HISTORICO_ANOMALIA"
                                         " WHERE ID_REGISTRO_ABATE = ?1 AND PONTO_CONTROLE = ?2"
                                         " AND (?3 IS NULL OR BANDA IS NULL OR BANDA = ?3)");
         q.reset();
-        q.bindValue(1, argv[0]).bindValue(2, argv[1]).bind(3, side);
-        QStringList codes = readColumn(s, q);
+        q.bindValue(1, argv[0]).bindValue(2, argv[1]);
+        bindSide(q, 3, side);
+        std::vector<Code> codes;
+        {
+            HostSession::Trusted trusted(s);
+            sqlite3_stmt *stmt = q.handle();
+            while (q.step())
+                if (sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+                    codes.push_back(parsedCode(columnBytes(stmt, 0)));
+            q.reset();
+        }
         std::stable_sort(codes.begin(), codes.end(), codeLess);
-        resultText(ctx, codes.join(QLatin1Char(',')));
+        std::string text;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += codes[i].text;
+        }
+        resultBytes(ctx, text);
     }
 
     // --- NEXOR_PEC.PKG_LOTE_ABATE ----------------------------------------------

@@ -41,7 +41,6 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace report::summary {
 
@@ -264,36 +263,39 @@ namespace {
         return c;
     }
 
-    // One reading as the totals' duplicate rule sees it.
+    // One reading of a half as the totals' duplicate rule sees it (the
+    // animal and the side are the half's).
     struct ReadingKey
     {
         double opening;
-        int64_t animal;
-        int64_t side;
         double ph; // NaN when null; compared by bits, so that two nulls are equal
         int result;
         bool operator==(const ReadingKey &o) const
         {
-            return opening == o.opening && animal == o.animal && side == o.side && result == o.result
-                && std::memcmp(&ph, &o.ph, sizeof ph) == 0;
-        }
-    };
-    struct ReadingKeyHash
-    {
-        size_t operator()(const ReadingKey &k) const
-        {
-            uint64_t phBits = 0;
-            std::memcpy(&phBits, &k.ph, sizeof phBits);
-            uint64_t h = std::hash<double>()(k.opening);
-            for (const uint64_t v : { uint64_t(k.animal), uint64_t(k.side), phBits, uint64_t(k.result) })
-                h = (h ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
-            return size_t(h ^ (h >> 29));
+            return opening == o.opening && result == o.result && std::memcmp(&ph, &o.ph, sizeof ph) == 0;
         }
     };
 
     // A half and the reading that decides it (see the head of the file).
     struct Half
     {
+        // The readings counted for this half: nearly always one, so the
+        // first is kept in place and only repeated ones take memory.
+        ReadingKey first {};
+        std::vector<ReadingKey> more;
+        // Whether `reading` is new to this half, which then keeps it.
+        bool add(const ReadingKey &reading, bool added)
+        {
+            if (added) {
+                first = reading;
+                return true;
+            }
+            if (first == reading || std::find(more.begin(), more.end(), reading) != more.end())
+                return false;
+            more.push_back(reading);
+            return true;
+        }
+
         double opening = 0;
         bool nonConforming = false;
         int day = -1;
@@ -373,6 +375,10 @@ namespace {
             m_statuses.open();
             platform::db::Field &registro = m_statuses.fieldByName(QStringLiteral("ID_REGISTRO_ABATE"));
             platform::db::Field &status = m_statuses.fieldByName(QStringLiteral("STATUS2"));
+            // A day's readings are of animals of that day's status rows: the
+            // statuses of earlier days are not needed again.
+            m_animalStatus.clear();
+            m_animalStatus.reserve(size_t(m_statuses.recordCount()));
             for (m_statuses.first(); !m_statuses.eof(); m_statuses.next())
                 m_animalStatus[registro.asInteger()] = statusIndex(status.asString(), status.isNull());
             m_statuses.close();
@@ -397,9 +403,7 @@ namespace {
         std::unordered_map<int64_t, int> m_animalStatus;
         std::unordered_map<uint64_t, int64_t> m_statusCounts; // (result, status) -> readings
 
-        std::unordered_set<ReadingKey, ReadingKeyHash> m_seen;
         std::unordered_map<uint64_t, Half> m_halves; // by (animal, side)
-        std::unordered_set<int64_t> m_animals;
         std::vector<double> m_values; // pH of the readings that have one
         std::vector<bool> m_valueConforming;
 
@@ -427,6 +431,7 @@ namespace {
         Field &sexo = q.fieldByName(QStringLiteral("SEXO"));
         Field &qualidade = q.fieldByName(QStringLiteral("ID_QUALIDADE"));
         Field &destino = q.fieldByName(QStringLiteral("ID_DESTINO_ABATE"));
+        m_halves.reserve(m_halves.size() + size_t(q.recordCount()));
 
         for (q.first(); !q.eof(); q.next()) {
             const QString result = trimmedOrEmpty(status1);
@@ -437,7 +442,11 @@ namespace {
             const double openingId = opening.asFloat();
             const bool hasPh = !valorPh.isNull();
             const double ph = hasPh ? valorPh.asFloat() : NoValue;
-            if (!m_seen.insert(ReadingKey { openingId, animal, side, ph, resultIdx }).second)
+            // Sides are 1 and 2 (the statement keeps no other).
+            const uint64_t halfKey = (uint64_t(animal) << 2) | uint64_t(side & 3);
+            auto [it, added] = m_halves.try_emplace(halfKey);
+            Half &h = it->second;
+            if (!h.add(ReadingKey { openingId, ph, resultIdx }, added))
                 continue;
 
             ++m_out.readings;
@@ -449,12 +458,7 @@ namespace {
             const auto status = m_animalStatus.find(animal);
             const int statusIdx = status != m_animalStatus.end() ? status->second : statusIndex(QString(), true);
             ++m_statusCounts[(uint64_t(resultIdx) << 32) | uint32_t(statusIdx)];
-            m_animals.insert(animal);
 
-            // Sides are 1 and 2 (the statement keeps no other).
-            const uint64_t halfKey = (uint64_t(animal) << 2) | uint64_t(side & 3);
-            auto [it, added] = m_halves.try_emplace(halfKey);
-            Half &h = it->second;
             const bool decides = added || (!conforming && !h.nonConforming)
                 || (!conforming == h.nonConforming && openingId > h.opening);
             h.nonConforming = h.nonConforming || !conforming;
@@ -508,7 +512,12 @@ namespace {
     void Counter::finish()
     {
         SummaryData &out = m_out;
-        out.animals = int64_t(m_animals.size());
+        std::vector<uint64_t> animals;
+        animals.reserve(m_halves.size());
+        for (const auto &entry : m_halves)
+            animals.push_back(entry.first >> 2);
+        std::sort(animals.begin(), animals.end());
+        out.animals = int64_t(std::unique(animals.begin(), animals.end()) - animals.begin());
         out.halves = int64_t(m_halves.size());
 
         // Head figures and histogram of the pH values.

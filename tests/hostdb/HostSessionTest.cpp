@@ -166,6 +166,24 @@ TEST_F(HostSessionTest, ConcatenaDestinoListsConformingDestinationsByPriorityThe
     EXPECT_FALSE(errorOf(db(), QStringLiteral("SELECT NEXOR_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO()")).isEmpty());
 }
 
+TEST_F(HostSessionTest, ConcatenaDestinoFollowsChangedDestinations)
+{
+    const QString call = QStringLiteral("SELECT NEXOR_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO(100, 'A')");
+    EXPECT_EQ(value(call).toString(), QStringLiteral("UE, MI, CHL"));
+    session->setRole(QStringLiteral("NEXOR_USER"), kRolePassword);
+    // Changed on this connection...
+    platform::hostdb::detail::exec(db(), "UPDATE NEXOR_PEC__DESTINO_ABATE SET PRIORIDADE = 0 WHERE ID_DESTINO_ABATE = 8");
+    EXPECT_EQ(value(call).toString(), QStringLiteral("CHL, UE, MI"));
+    // ...and on another one.
+    t.exec(QStringLiteral("UPDATE NEXOR_PEC__DESTINO_ABATE SET SIGLA = 'EU' WHERE ID_DESTINO_ABATE = 1"));
+    EXPECT_EQ(value(call).toString(), QStringLiteral("CHL, EU, MI"));
+    t.exec(QStringLiteral("INSERT INTO NEXOR_PEC__DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, PRIORIDADE) VALUES (9, 'RU', 5);"
+                          "INSERT INTO NEXOR_PEC__REGISTRO_ABATE_DESTINO VALUES (100, 'A', 9)"));
+    EXPECT_EQ(value(call).toString(), QStringLiteral("CHL, EU, RU, MI"));
+    t.exec(QStringLiteral("DELETE FROM NEXOR_PEC__DESTINO_ABATE WHERE ID_DESTINO_ABATE = 6"));
+    EXPECT_EQ(value(call).toString(), QStringLiteral("CHL, EU, RU")) << "a row of a removed destination names nothing";
+}
+
 TEST_F(HostSessionTest, ConcatenaAnomaliasListsCodesOfTheSideAndTheWholeAnimal)
 {
     const TextCase cases[] = {
