@@ -4,6 +4,8 @@
 #include "data/FormatSettings.h"
 #include "data/GlobalLibrary.h"
 #include "data/ModuleSettings.h"
+#include "platform/compat/Paths.h"
+#include "platform/reporting/OutputFile.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -64,6 +66,22 @@ std::optional<QDateTime> pinnedClock(const QCommandLineParser &parser, const QCo
         return QDateTime(utc.date(), utc.time());
     }
     return std::nullopt;
+}
+
+void protectRunInputs(
+    const QString &settingsPath, const data::SettingsText &settings, const data::ModuleSettings &moduleSettings)
+{
+    platform::reporting::protectInput(settingsPath, QStringLiteral("o arquivo de configuração"));
+    const QString database = settings.value(QLatin1String(data::kServerName));
+    if (moduleSettings.driver != QLatin1String("sqlite") || database.isEmpty())
+        return;
+    platform::reporting::protectInput(database, QStringLiteral("o banco de dados"));
+    // The journals lie beside the file SQLite opens: the database's own name
+    // and, when that is a link, the file it leads to.
+    for (const QString &base : { database, platform::compat::resolveLinks(database) }) {
+        for (const char *journal : { "-journal", "-wal", "-shm" })
+            platform::reporting::protectInput(base + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
+    }
 }
 
 } // namespace phmap::cli

@@ -2,6 +2,8 @@
 // the report code needs and the reading of their common options.
 #pragma once
 
+#include "data/ModuleSettings.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -12,7 +14,6 @@
 
 namespace data {
 class TGlobal_Library;
-struct ModuleSettings;
 }
 
 namespace phmap::cli {
@@ -42,5 +43,10 @@ bool whole(const QString &text, const char *pattern);
 // --clock ISO, else SOURCE_DATE_EPOCH (seconds, UTC), else the real clock
 // (nullopt). Throws UsageError.
 std::optional<QDateTime> pinnedClock(const QCommandLineParser &parser, const QCommandLineOption &clockOption);
+
+// No output of this run may replace what the run reads: its settings (the
+// passwords) and, on the stand-in, its database and journals.
+void protectRunInputs(
+    const QString &settingsPath, const data::SettingsText &settings, const data::ModuleSettings &moduleSettings);
 
 } // namespace phmap::cli

@@ -198,20 +198,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return ExitFailure;
     }
     const data::ModuleSettings moduleSettings = data::ModuleSettings::fromText(connectionSettings);
-    // No output of this run may replace what the run reads: its settings
-    // (the passwords) and, on the stand-in, its database and journals.
-    platform::reporting::protectInput(settingsPath, QStringLiteral("o arquivo de configuração"));
-    if (moduleSettings.driver == QLatin1String("sqlite")
-        && !connectionSettings.value(QLatin1String(data::kServerName)).isEmpty()) {
-        const QString database = connectionSettings.value(QLatin1String(data::kServerName));
-        platform::reporting::protectInput(database, QStringLiteral("o banco de dados"));
-        // The journals lie beside the file SQLite opens: the database's own
-        // name and, when that is a link, the file it leads to.
-        for (const QString &base : { database, platform::compat::resolveLinks(database) }) {
-            for (const char *journal : { "-journal", "-wal", "-shm" })
-                platform::reporting::protectInput(base + QLatin1String(journal), QStringLiteral("um diário do banco de dados"));
-        }
-    }
+    protectRunInputs(settingsPath, connectionSettings, moduleSettings);
     ModuleObjects module(moduleSettings);
     try {
         data::Global_Library->applySettingsAndOpen(connectionSettings);
